@@ -1,0 +1,184 @@
+#pragma once
+// Routines: timed sequences written as C++20 coroutines, owned by a behaviour.
+//
+//   engine::Routine GameManager::LoadLevel() {
+//     co_await engine::Wait::Realtime(0.5f);
+//     co_await engine::Wait::EndOfFrame();
+//     co_await OtherStep();            // a nested routine runs to its end first
+//   }
+//   StartRoutine(LoadLevel());
+//
+// Starting a routine runs it synchronously up to its first wait. Where each wait resumes in
+// the frame is fixed by the Runtime (see Runtime.h). A routine stops when its object is
+// deactivated or destroyed, or by StopRoutine / StopAllRoutines.
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+class RoutineScheduler;
+
+enum class WaitKind : std::uint8_t { None, NextFrame, EndOfFrame, FixedStep, Seconds, Realtime, Frames, Until };
+
+/// Shared state of one started routine (the outermost coroutine and the one now suspended).
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
+  std::coroutine_handle<> top;
+  std::coroutine_handle<> current;
+  RoutineScheduler* scheduler = nullptr;
+  Behaviour* owner = nullptr;
+  WaitKind wait = WaitKind::None;
+  std::int64_t waitFrame = 0;  // frame in which the wait began
+  double target = 0;           // time or frame count to reach
+  std::function<bool()> until;
+  bool running = false;
+  bool finished = false;
+  bool stopRequested = false;
+
+  ~RoutineState();
+  /// Ends the routine now, or as soon as it suspends when it is running.
+  void Stop();
+  void DestroyFrames();
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    RoutineState* state = nullptr;
+    std::coroutine_handle<> parent;
+
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+
+  Routine() = default;
+  Routine(Routine&& other) noexcept : m_handle(other.m_handle) { other.m_handle = {}; }
+  Routine& operator=(Routine&& other) noexcept;
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine();
+
+  bool valid() const { return static_cast<bool>(m_handle); }
+
+  // Awaiting a routine inside another runs it as a nested step of the same routine.
+  bool await_ready() const noexcept { return !m_handle || m_handle.done(); }
+  template <class P>
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+    m_handle.promise().parent = parent;
+    m_handle.promise().state = parent.promise().state;
+    if (m_handle.promise().state) m_handle.promise().state->current = m_handle;
+    return m_handle;
+  }
+  void await_resume() const noexcept {}
+
+  /// Hands the coroutine frame over (used by StartRoutine).
+  std::coroutine_handle<promise_type> Release() {
+    auto h = m_handle;
+    m_handle = {};
+    return h;
+  }
+
+ private:
+  explicit Routine(std::coroutine_handle<promise_type> h) : m_handle(h) {}
+  std::coroutine_handle<promise_type> m_handle;
+};
+
+/// Names a started routine, for StopRoutine and IsRunning. Empty once the routine ended.
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  explicit RoutineHandle(std::weak_ptr<RoutineState> state) : m_state(std::move(state)) {}
+  bool IsRunning() const;
+  void Stop() const;
+  std::shared_ptr<RoutineState> state() const { return m_state.lock(); }
+
+ private:
+  std::weak_ptr<RoutineState> m_state;
+};
+
+/// An awaitable wait. Built by the functions of Wait.
+struct WaitFor {
+  WaitKind kind;
+  double amount = 0;
+  std::function<bool()> until;
+
+  bool await_ready() const noexcept { return false; }
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    Park(h.promise().state, h);
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  void Park(RoutineState* state, std::coroutine_handle<> h);
+};
+
+namespace Wait {
+/// Resumes in the next frame, after Update.
+inline WaitFor NextFrame() { return {WaitKind::NextFrame}; }
+/// Resumes after this frame's rendering.
+inline WaitFor EndOfFrame() { return {WaitKind::EndOfFrame}; }
+/// Resumes after the next physics step and its contact callbacks.
+inline WaitFor FixedStep() { return {WaitKind::FixedStep}; }
+/// Resumes once `seconds` of game (scaled) time have passed, at the earliest next frame.
+inline WaitFor Seconds(float seconds) { return {WaitKind::Seconds, seconds}; }
+/// Resumes once `seconds` of real time have passed, at the earliest next frame.
+inline WaitFor Realtime(float seconds) { return {WaitKind::Realtime, seconds}; }
+/// Resumes after `frames` frames (at least one).
+inline WaitFor Frames(int frames) { return {WaitKind::Frames, static_cast<double>(frames < 1 ? 1 : frames)}; }
+/// Resumes in the first frame, from the next one on, in which `predicate` holds.
+inline WaitFor Until(std::function<bool()> predicate) { return {WaitKind::Until, 0, std::move(predicate)}; }
+/// Resumes in the first frame, from the next one on, in which `predicate` no longer holds.
+inline WaitFor While(std::function<bool()> predicate) {
+  return {WaitKind::Until, 0, [p = std::move(predicate)] { return !p(); }};
+}
+}  // namespace Wait
+
+/// Keeps the waiting routines of one Runtime and resumes them in their phases of the frame.
+class RoutineScheduler {
+ public:
+  RoutineScheduler() = default;
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+  ~RoutineScheduler();
+
+  /// Runs the routine up to its first wait; returns its handle.
+  RoutineHandle Start(Routine routine, Behaviour* owner);
+
+  /// The frame's phases. `frame` is the frame count, `time`/`realtime` the clocks in seconds.
+  void ResumeFrameWaits(std::int64_t frame, double time, double realtime);
+  void ResumeFixedWaits();
+  void ResumeEndOfFrameWaits();
+
+  /// Called by WaitFor when a routine suspends.
+  void Park(const std::shared_ptr<RoutineState>& state, WaitKind kind, double amount, std::function<bool()> until);
+
+  std::size_t WaitingCount() const { return m_frame.size() + m_fixed.size() + m_endOfFrame.size(); }
+
+  // The clocks as last seen, for waits that measure from now.
+  std::int64_t frame = 0;
+  double time = 0;
+  double realtime = 0;
+
+ private:
+  void Resume(const std::shared_ptr<RoutineState>& state);
+  bool Ready(const RoutineState& s, std::int64_t frame, double time, double realtime) const;
+  void ResumeList(std::vector<std::shared_ptr<RoutineState>>& list);
+
+  // Waiting routines keep their state alive through these lists; the owner holds weak refs.
+  std::vector<std::shared_ptr<RoutineState>> m_frame, m_fixed, m_endOfFrame, m_swap;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/services/MainThreadDispatcher.h"
+
+#include <exception>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void MainThreadDispatcher::Enqueue(Action action) {
+  if (!action) return;
+  std::lock_guard lock(m_mutex);
+  m_queue.push_back(std::move(action));
+}
+
+void MainThreadDispatcher::Drain() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_running.swap(m_queue);
+  }
+  for (auto& action : m_running) {
+    try {
+      action();
+    } catch (const std::exception& e) {
+      Log::Error("services", std::string("dispatched action failed: ") + e.what());
+    } catch (...) {
+      Log::Error("services", "dispatched action failed");
+    }
+  }
+  m_running.clear();
+}
+
+std::size_t MainThreadDispatcher::Pending() const {
+  std::lock_guard lock(m_mutex);
+  return m_queue.size();
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+// A queue of actions under a lock. Any thread may Enqueue; the main thread drains the queue in
+// queueing order once per frame (the Runtime calls Drain at the start of each frame). Actions
+// queued while draining run on the next drain, so a drain always ends.
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+class MainThreadDispatcher {
+ public:
+  using Action = std::function<void()>;
+
+  /// Thread-safe. The action runs on the main thread at the next Drain.
+  void Enqueue(Action action);
+  /// Main thread only. Runs every action queued before this call, in order; an exception thrown
+  /// by an action is logged and the rest still run.
+  void Drain();
+  std::size_t Pending() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<Action> m_queue;
+  std::vector<Action> m_running;
+};
+
+}  // namespace engine

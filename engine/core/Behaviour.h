@@ -33,7 +33,8 @@ class Behaviour : public Component {
   void StopAllRoutines();
 
   // --- Named calls (see NamedCalls.h) -------------------------------------------------------
-  /// Calls the named operation after `delay` seconds of game time (at the earliest next frame).
+  /// Calls the named operation after `delay` seconds of game time, in the named-call phase
+  /// after Update (this frame's when the delay is 0 and that phase is still to come).
   void Invoke(std::string_view name, float delay);
   /// As Invoke, then again every `rate` seconds.
   void InvokeRepeating(std::string_view name, float delay, float rate);

@@ -127,17 +127,17 @@ struct WaitFor {
 
 namespace Wait {
 /// Resumes in the next frame, after Update.
-inline WaitFor NextFrame() { return {WaitKind::NextFrame}; }
+inline WaitFor NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
 /// Resumes after this frame's rendering.
-inline WaitFor EndOfFrame() { return {WaitKind::EndOfFrame}; }
+inline WaitFor EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
 /// Resumes after the next physics step and its contact callbacks.
-inline WaitFor FixedStep() { return {WaitKind::FixedStep}; }
+inline WaitFor FixedStep() { return {WaitKind::FixedStep, 0, {}}; }
 /// Resumes once `seconds` of game (scaled) time have passed, at the earliest next frame.
-inline WaitFor Seconds(float seconds) { return {WaitKind::Seconds, seconds}; }
+inline WaitFor Seconds(float seconds) { return {WaitKind::Seconds, seconds, {}}; }
 /// Resumes once `seconds` of real time have passed, at the earliest next frame.
-inline WaitFor Realtime(float seconds) { return {WaitKind::Realtime, seconds}; }
+inline WaitFor Realtime(float seconds) { return {WaitKind::Realtime, seconds, {}}; }
 /// Resumes after `frames` frames (at least one).
-inline WaitFor Frames(int frames) { return {WaitKind::Frames, static_cast<double>(frames < 1 ? 1 : frames)}; }
+inline WaitFor Frames(int frames) { return {WaitKind::Frames, static_cast<double>(frames < 1 ? 1 : frames), {}}; }
 /// Resumes in the first frame, from the next one on, in which `predicate` holds.
 inline WaitFor Until(std::function<bool()> predicate) { return {WaitKind::Until, 0, std::move(predicate)}; }
 /// Resumes in the first frame, from the next one on, in which `predicate` no longer holds.

@@ -1,0 +1,121 @@
+#pragma once
+// Runtime: runs the scene frame by frame. One frame, Frame(realDt), in this order:
+//
+//   0. frame count and clocks advance; systems' FrameStart (main-thread queue, input devices)
+//   1. Start of behaviours that need it; then for each whole fixedDeltaTime of accumulated game
+//      time: pending Starts, FixedUpdate, systems' FixedPreStep (wheel colliders), FixedStep
+//      (the physics step), FixedPostStep (contact and trigger callbacks), then routines waiting
+//      for the physics step. deltaTime reads fixedDeltaTime in there.
+//   2. pending Starts, systems' PreUpdate, Update, due named calls, routines waiting for a frame,
+//      game seconds, real seconds or a condition, then LateUpdate and systems' PostLateUpdate
+//   3. systems' Render, then routines waiting for the end of the frame
+//   4. deferred destroys, systems' FrameEnd; a requested quit runs OnApplicationQuit
+//
+// deltaTime = min(realDt, maximumDeltaTime) * timeScale. Real time moves by realDt even when
+// the time scale is 0.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Runtime;
+
+/// A subsystem that the Runtime calls at fixed points of the frame (physics, input, audio,
+/// renderer, main-thread queue). Systems run in the order they were added.
+class RuntimeSystem {
+ public:
+  virtual ~RuntimeSystem() = default;
+  virtual void FrameStart(Runtime&) {}
+  virtual void FixedPreStep(Runtime&) {}
+  virtual void FixedStep(Runtime&) {}
+  virtual void FixedPostStep(Runtime&) {}
+  virtual void PreUpdate(Runtime&) {}
+  virtual void PostLateUpdate(Runtime&) {}
+  virtual void Render(Runtime&) {}
+  virtual void FrameEnd(Runtime&) {}
+  /// The scene is about to be cleared (scene change or shutdown).
+  virtual void SceneUnloading(Runtime&) {}
+};
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  /// The runtime that is running now (the last one made that still lives).
+  static Runtime& Current();
+  static Runtime* CurrentOrNull();
+
+  Scene& scene() { return *m_scene; }
+  RoutineScheduler& routines() { return m_routines; }
+  TimeState& time() { return m_time; }
+  const TimeState& time() const { return m_time; }
+
+  /// Builds the scene: objects made by `builder` get Awake and OnEnable only once it returns,
+  /// all of them before any Start.
+  void Build(const std::function<void(Scene&)>& builder);
+  /// Clears the scene now (OnDisable, OnDestroy) and builds a new one. Routines of the old
+  /// scene stop.
+  void LoadScene(const std::function<void(Scene&)>& builder);
+
+  /// Runs one frame whose real duration was `realDt` seconds.
+  void Frame(double realDt);
+  /// Runs frames of `frameDt` real seconds each.
+  void Frames(int count, double frameDt);
+  /// Runs frames on `clock` until Quit() (or the window closes); honours targetFrameRate.
+  /// `sleep` waits between frames (the desktop program passes a real sleep).
+  void RunUntilQuit(const Clock& clock, const std::function<void(double seconds)>& sleep);
+  /// Moves real time without a frame (tests: real time passing while the game is paused).
+  void AdvanceRealtime(double seconds);
+
+  // --- Application ----------------------------------------------------------------------------
+  /// Asks to quit at the end of the frame; OnApplicationQuit then runs once on every behaviour.
+  void Quit();
+  bool quitRequested() const { return m_quitRequested; }
+  bool hasQuit() const { return m_quit; }
+  void SetFocus(bool hasFocus);
+  void SetPaused(bool paused);
+  bool focused() const { return m_focused; }
+  bool paused() const { return m_paused; }
+  /// Frames per second the program aims at; -1 for as fast as possible.
+  int targetFrameRate = -1;
+
+  // --- Systems --------------------------------------------------------------------------------
+  void AddSystem(std::shared_ptr<RuntimeSystem> system);
+  void RemoveSystem(const RuntimeSystem* system);
+  template <class T>
+  T* GetSystem() const {
+    for (const auto& s : m_systems)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+ private:
+  void RunFixedSteps();
+  void ForEachSystem(void (RuntimeSystem::*phase)(Runtime&));
+  void RunQuit();
+
+  Runtime* m_previous = nullptr;
+  TimeState m_time;
+  double m_fixedAccumulator = 0;
+  RoutineScheduler m_routines;  // declared before the scene so it outlives it
+  std::unique_ptr<Scene> m_scene;
+  std::vector<std::shared_ptr<RuntimeSystem>> m_systems;
+  bool m_quitRequested = false;
+  bool m_quit = false;
+  bool m_focused = true;
+  bool m_paused = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#pragma once
+// Scene: owns every scene object, the lifecycle bookkeeping (who still needs Start, who gets the
+// per-frame calls, in which order), the deferred destroys, the templates and the named calls
+// that are due later. The Runtime drives it frame by frame; see Runtime.h for the order.
+//
+// Building: objects made inside Runtime::Build (or between BeginBuild and EndBuild) get no
+// callbacks while the builder runs; at the end every active object gets Awake and OnEnable, in
+// execution order, before any Start. Outside a build, an object made active gets them at once.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+class Runtime;
+
+/// Layer names, 0..31, shared by the whole program.
+class Layers {
+ public:
+  static constexpr int kCount = 32;
+  /// The layer of that name, or -1.
+  static int NameToLayer(std::string_view name);
+  /// The name of a layer, empty when it has none or is out of range.
+  static std::string LayerToName(int layer);
+  static void SetName(int layer, std::string name);
+  /// Mask of the named layers; unknown names add nothing.
+  static std::uint32_t GetMask(std::initializer_list<std::string_view> names);
+};
+
+class Scene {
+ public:
+  explicit Scene(Runtime* runtime = nullptr);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Runtime* runtime() const { return m_runtime; }
+
+  // --- Objects ------------------------------------------------------------------------------
+  /// A new active object at the root or under `parent`.
+  SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+  /// A new template: an object kept inactive for Instantiate, found by name with Template().
+  /// Children made under it belong to the template.
+  SceneObject* CreateTemplate(std::string name);
+  /// The template registered under `name`, or null.
+  SceneObject* Template(std::string_view name) const;
+
+  /// A deep copy of `original` (an object or a template) with its children and components.
+  /// Refs inside the copied tree point into the copy. The copy is active, at the root or under
+  /// `parent`, and gets its Awake and OnEnable calls before this returns.
+  SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr);
+  SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
+                           Transform* parent = nullptr);
+  /// Instantiate of the object a component is on; returns the copy's matching component.
+  template <class T>
+  T* Instantiate(const T* original, Transform* parent = nullptr) {
+    const SceneObject* src = original->sceneObject();
+    SceneObject* copy = Instantiate(src, parent);
+    if (!copy) return nullptr;
+    return static_cast<T*>(copy->components()[IndexOf(*src, *original)].get());
+  }
+
+  /// Destroys at the end of the frame (or after `delay` seconds of game time): the object and
+  /// its children, or one component. OnDisable then OnDestroy run then.
+  void Destroy(Object* target, float delay = 0.0f);
+  /// Destroys now. Memory is kept until the end of the frame, so callers up the stack are safe.
+  void DestroyImmediate(Object* target);
+
+  // --- Finding ------------------------------------------------------------------------------
+  /// An active object by name ("a/b" walks from a root object down), or null.
+  SceneObject* Find(std::string_view name) const;
+  /// The first active object with the tag, or null; all of them.
+  SceneObject* FindWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+  /// Components of type T on scene objects (not templates), active ones unless asked.
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    T* found = nullptr;
+    ForEachComponent(includeInactive, [&](Component* c) {
+      if (auto* t = dynamic_cast<T*>(c)) {
+        found = t;
+        return false;
+      }
+      return true;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachComponent(includeInactive, [&](Component* c) {
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  /// Root objects in order (templates excluded).
+  std::vector<SceneObject*> RootObjects() const;
+
+  // --- Build --------------------------------------------------------------------------------
+  void BeginBuild();
+  void EndBuild();
+  bool building() const { return m_buildDepth > 0; }
+
+  // --- Frame phases, called by the Runtime ----------------------------------------------------
+  void RunPendingStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  /// Named calls whose time has come (game time `now`).
+  void RunDueInvokes(double now);
+  /// Destroys that were asked for, then frees what was destroyed.
+  void EndOfFrame(double now);
+  /// Calls `fn` on every active and enabled behaviour (application callbacks).
+  void ForEachActiveBehaviour(const std::function<void(Behaviour&)>& fn);
+  /// Destroys every object now (scene unload); OnDisable and OnDestroy run.
+  void Clear();
+
+  std::size_t objectCount() const { return m_objects.size(); }
+
+ private:
+  friend class SceneObject;
+  friend class Behaviour;
+
+  struct ListEntry {
+    int order;
+    std::int64_t sequence;
+    Behaviour* behaviour;  // null once removed; compacted at the end of the frame
+  };
+  struct Invocation {
+    Ref<Behaviour> target;
+    std::string name;
+    double due;
+    double rate;  // < 0 for a single call
+    std::int64_t sequence;
+  };
+  struct DelayedDestroy {
+    std::shared_ptr<detail::Handle> target;
+    double due;
+  };
+
+  // Used by SceneObject and Behaviour.
+  void OnComponentAttached(SceneObject& object, Component& component);
+  void OnActiveChanged(SceneObject& object);
+  void OnBehaviourEnabledChanged(Behaviour& behaviour);
+  void Unlink(SceneObject& object);
+  void LinkRoot(SceneObject& object, int index = -1);
+  int RootIndexOf(const SceneObject& object) const;
+  void SetRootIndexOf(SceneObject& object, int index);
+  void AddInvoke(Behaviour& b, std::string_view name, double delay, double rate);
+  void CancelInvokes(const Behaviour& b, std::string_view name, bool all);
+  bool HasInvoke(const Behaviour& b, std::string_view name, bool all) const;
+
+  // Lifecycle helpers.
+  void Awaken(SceneObject& object);
+  void AwakenTree(SceneObject& root);
+  void AwakenInOrder(std::vector<Component*>& components);
+  void EnableBehaviour(Behaviour& b);
+  void DisableBehaviour(Behaviour& b);
+  void RefreshActive(SceneObject& object, bool parentActive);
+  void DestroyObjectNow(SceneObject& object);
+  void DestroyComponentNow(Component& component);
+  void Bury(SceneObject& object);
+  void ForEachComponent(bool includeInactive, const std::function<bool(Component*)>& fn) const;
+  static std::size_t IndexOf(const SceneObject& object, const Component& component);
+  SceneObject* CloneTree(const SceneObject& original, Transform* parent);
+
+  static void Insert(std::vector<ListEntry>& list, Behaviour& b);
+  static void Remove(std::vector<ListEntry>& list, const Behaviour& b);
+  static void Compact(std::vector<ListEntry>& list);
+
+  Runtime* m_runtime;
+  int m_buildDepth = 0;
+  std::int64_t m_nextSequence = 1;
+  std::int64_t m_nextInvoke = 1;
+
+  std::vector<std::unique_ptr<SceneObject>> m_objects;  // every live object, templates included
+  std::unordered_map<const SceneObject*, std::size_t> m_objectIndex;
+  std::vector<SceneObject*> m_roots;                    // root order (templates excluded)
+  std::unordered_map<std::string, SceneObject*> m_templates;
+
+  std::vector<ListEntry> m_active;         // enabled behaviours on active objects, in order
+  std::vector<ListEntry> m_added;          // enabled while m_active was being walked
+  bool m_walking = false;
+  bool m_activeDirty = false;
+  std::vector<Ref<Behaviour>> m_pendingStart;
+  std::vector<Component*> m_pendingAwake;  // components attached during a build
+
+  std::vector<Invocation> m_invokes;
+  std::vector<std::shared_ptr<detail::Handle>> m_destroyQueue;
+  std::vector<DelayedDestroy> m_delayedDestroys;
+  std::vector<std::unique_ptr<Object>> m_graveyard;  // destroyed, freed at the end of the frame
+};
+
+}  // namespace engine

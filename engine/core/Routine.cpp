@@ -140,8 +140,9 @@ bool RoutineScheduler::Ready(const RoutineState& s, std::int64_t f, double t, do
   switch (s.wait) {
     case WaitKind::NextFrame: return f > s.waitFrame;
     case WaitKind::Frames: return static_cast<double>(f) >= s.target;
-    case WaitKind::Seconds: return f > s.waitFrame && t >= s.target;
-    case WaitKind::Realtime: return f > s.waitFrame && rt >= s.target;
+    // The tolerance keeps a 1 s wait over ten 0.1 s frames at ten frames despite rounding.
+    case WaitKind::Seconds: return f > s.waitFrame && t + 1e-9 >= s.target;
+    case WaitKind::Realtime: return f > s.waitFrame && rt + 1e-9 >= s.target;
     case WaitKind::Until: return f > s.waitFrame && (!s.until || s.until());
     default: return true;
   }

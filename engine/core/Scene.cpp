@@ -386,7 +386,7 @@ void Scene::RunDueInvokes(double now) {
   if (m_invokes.empty()) return;
   std::vector<Invocation> due;
   for (const auto& inv : m_invokes)
-    if (inv.due <= now) due.push_back(inv);
+    if (inv.due <= now + 1e-9) due.push_back(inv);
   if (due.empty()) return;
   std::sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
     return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
@@ -527,7 +527,7 @@ void Scene::EndOfFrame(double now) {
     std::vector<DelayedDestroy> keep;
     for (auto& d : m_delayedDestroys) {
       if (!d.target->target) continue;
-      if (d.due <= now)
+      if (d.due <= now + 1e-9)
         m_destroyQueue.push_back(d.target);
       else
         keep.push_back(d);

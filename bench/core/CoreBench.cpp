@@ -1,0 +1,61 @@
+// A frame of many behaviours with an empty Update, and of many routines resumed each frame.
+// Reports ns per Update call and per routine resume.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+using namespace engine;
+
+namespace {
+
+class Empty : public Behaviour {
+  ENGINE_COMPONENT(Empty)
+ public:
+  void Update() override {}
+};
+
+class Waiter : public Behaviour {
+  ENGINE_COMPONENT(Waiter)
+ public:
+  long resumes = 0;
+  Routine Loop() {
+    for (;;) {
+      co_await Wait::NextFrame();
+      ++resumes;
+    }
+  }
+  void Start() override { StartRoutine(Loop()); }
+};
+
+void BM_FrameOfEmptyUpdates(benchmark::State& state) {
+  Log::SetStderr(false);
+  const int n = static_cast<int>(state.range(0));
+  Runtime runtime;
+  runtime.Build([&](Scene& s) {
+    for (int i = 0; i < n; ++i) s.CreateObject("b")->AddComponent<Empty>();
+  });
+  runtime.Frame(0.001);  // Starts
+  for (auto _ : state) runtime.Frame(0.001);  // no fixed step: 0.001 s frames
+  state.counters["ns_per_update"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameOfEmptyUpdates)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameOfWaitingRoutines(benchmark::State& state) {
+  Log::SetStderr(false);
+  const int n = static_cast<int>(state.range(0));
+  Runtime runtime;
+  runtime.Build([&](Scene& s) {
+    auto* o = s.CreateObject("routines");
+    for (int i = 0; i < n; ++i) o->AddComponent<Waiter>();
+  });
+  runtime.Frame(0.001);
+  for (auto _ : state) runtime.Frame(0.001);
+  state.counters["ns_per_resume"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameOfWaitingRoutines)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "tests/support/SceneFixture.h"
+
+using namespace engine;
+
+namespace {
+
+struct Listener {
+  int hits = 0;
+  void OnHit(int n) { hits += n; }
+};
+
+TEST(Event, AddIsIdempotentAndRemovalDuringInvokeIsSafe) {
+  Event<int> e;
+  Listener a, b;
+  e.Add(&a, &Listener::OnHit);
+  e.Add(&a, &Listener::OnHit);
+  e.Add(&b, &Listener::OnHit);
+  e.Add(&b, [&](int) { e.Remove(&a, &Listener::OnHit); });  // a key of its own: b's address
+  e.Invoke(2);
+  EXPECT_EQ(a.hits, 2);
+  EXPECT_EQ(b.hits, 2);
+  e.Invoke(1);
+  EXPECT_EQ(a.hits, 2);
+  EXPECT_EQ(b.hits, 3);
+}
+
+class EventOnObject : public zindle::test::SceneFixture {};
+
+struct Target : Behaviour {
+  ENGINE_COMPONENT(Target)
+ public:
+  int hits = 0;
+  void OnHit(int) { ++hits; }
+};
+
+TEST_F(EventOnObject, HandlersOfDestroyedObjectsAreSkipped) {
+  Event<int> e;
+  Target* t = nullptr;
+  Build([&](Scene& s) { t = s.CreateObject("t")->AddComponent<Target>(); });
+  e.Add(t, &Target::OnHit);
+  e.Invoke(0);
+  EXPECT_EQ(t->hits, 1);
+  scene().DestroyImmediate(t);
+  e.Invoke(0);  // must not touch the destroyed target
+  Step();
+}
+
+TEST(RandomTest, RangesAndSeeding) {
+  Rng rng(42);
+  bool sawMin = false;
+  for (int i = 0; i < 2000; ++i) {
+    int v = rng.Range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3) << "the integer range excludes its top";
+    sawMin |= v == 0;
+    float f = rng.Range(1.0f, 2.0f);
+    ASSERT_GE(f, 1.0f);
+    ASSERT_LE(f, 2.0f);
+    ASSERT_LE(rng.insideUnitSphere().sqrMagnitude(), 1.0f);
+    ASSERT_NEAR(rng.onUnitSphere().magnitude(), 1.0f, 1e-4f);
+  }
+  EXPECT_TRUE(sawMin);
+  EXPECT_EQ(rng.Range(5, 5), 5);
+  Random::InitState(7);
+  int a = Random::Range(0, 1000000);
+  Random::InitState(7);
+  EXPECT_EQ(Random::Range(0, 1000000), a);
+}
+
+TEST(LogTest, WritesLinesToTheLogFile) {
+  std::string path = ::testing::TempDir() + "zindle_log_test.txt";
+  std::remove(path.c_str());
+  ASSERT_TRUE(Log::OpenFile(path));
+  Log::Warning("tag", "something odd");
+  Log::CloseFile();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[warning] tag: something odd"), std::string::npos) << text.str();
+}
+
+}  // namespace

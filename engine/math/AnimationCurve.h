@@ -4,6 +4,7 @@
 // infinite tangent makes the segment a step holding the left key's value. Outside the keys the
 // pre- and post-wrap modes apply: clamped (the end value), Loop or PingPong.
 
+#include <cassert>
 #include <cstddef>
 #include <initializer_list>
 #include <vector>
@@ -66,7 +67,10 @@ class AnimationCurve {
   const std::vector<Keyframe>& keys() const { return m_keys; }
   void SetKeys(std::vector<Keyframe> keys);
   int length() const { return static_cast<int>(m_keys.size()); }
-  const Keyframe& operator[](int index) const { return m_keys.at(static_cast<size_t>(index)); }
+  const Keyframe& operator[](int index) const {
+    assert(index >= 0 && index < length());
+    return m_keys[static_cast<size_t>(index)];
+  }
 
   WrapMode preWrapMode = WrapMode::Clamp;
   WrapMode postWrapMode = WrapMode::Clamp;

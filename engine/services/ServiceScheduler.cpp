@@ -26,6 +26,8 @@ void RunGuarded(const std::function<void()>& job) {
 ServiceScheduler::ServiceScheduler(MainThreadDispatcher& dispatcher, std::string name)
     : m_dispatcher(dispatcher), m_worker(std::move(name)) {}
 
+ServiceScheduler::~ServiceScheduler() { m_worker.Stop(); }
+
 void ServiceScheduler::Schedule(double delaySeconds, Job job) {
   if (!job) return;
   std::lock_guard lock(m_mutex);

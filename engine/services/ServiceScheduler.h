@@ -28,6 +28,10 @@ class ServiceScheduler {
   using Job = std::function<void()>;
 
   ServiceScheduler(MainThreadDispatcher& dispatcher, std::string name);
+  /// Stops the worker before the queues go, so no job meets a half-destroyed scheduler.
+  ~ServiceScheduler();
+  ServiceScheduler(const ServiceScheduler&) = delete;
+  ServiceScheduler& operator=(const ServiceScheduler&) = delete;
 
   /// Thread-safe. Runs the job on the pumping thread once `delaySeconds` (>= 0) of pumped time
   /// have passed; jobs due at the same time run in scheduling order.
@@ -43,6 +47,8 @@ class ServiceScheduler {
   std::size_t Pending() const;
   /// Waits (bounded) until the worker has run everything handed to it.
   bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// Stops the worker thread; later worker deliveries are dropped.
+  void StopWorker() { m_worker.Stop(); }
   /// Test switch: deliveries meant for the worker run on the pumping thread instead.
   void SetWorkerInline(bool on);
   bool IsWorkerThread() const { return m_worker.IsWorkerThread(); }

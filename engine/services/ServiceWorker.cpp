@@ -8,14 +8,22 @@ namespace engine {
 
 ServiceWorker::ServiceWorker(std::string name) : m_name(std::move(name)) {}
 
-ServiceWorker::~ServiceWorker() {
+ServiceWorker::~ServiceWorker() { Stop(); }
+
+void ServiceWorker::Stop() {
   {
     std::lock_guard lock(m_mutex);
     m_stop = true;
     m_jobs.clear();
   }
   m_wake.notify_all();
-  if (m_thread.joinable()) m_thread.join();
+  if (!m_thread.joinable()) return;
+  // A job that ends the worker's owner must not join its own thread.
+  if (m_thread.get_id() == std::this_thread::get_id()) {
+    m_thread.detach();
+  } else {
+    m_thread.join();
+  }
 }
 
 void ServiceWorker::Post(Job job) {

@@ -26,6 +26,9 @@ class ServiceWorker {
   /// Thread-safe. The job runs on the worker thread after every job posted before it; an
   /// exception it throws is logged.
   void Post(Job job);
+  /// Finishes the running job, drops the waiting ones and joins the thread; later posts are
+  /// dropped. Owners call it before tearing down what the jobs touch.
+  void Stop();
   /// Blocks until no job is waiting or running, or until the timeout; true when idle.
   /// Tests use it with a generous bound instead of sleeping.
   bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -267,8 +267,8 @@ Vector4 operator*(const Matrix4x4& m, Vector4 v) {
 }
 
 bool operator==(const Matrix4x4& a, const Matrix4x4& b) {
-  for (int i = 0; i < 16; ++i) {
-    if (a[i] != b[i]) return false;
+  for (int c = 0; c < 4; ++c) {
+    if (a.GetColumn(c) != b.GetColumn(c)) return false;
   }
   return true;
 }

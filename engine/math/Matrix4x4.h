@@ -89,7 +89,7 @@ inline constexpr Matrix4x4 Matrix4x4::zero{Vector4(0, 0, 0, 0), Vector4(0, 0, 0,
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
 Vector4 operator*(const Matrix4x4& m, Vector4 v);
-/// Exact element-wise comparison.
+/// Approximate, column by column, with the vectors' tolerance.
 bool operator==(const Matrix4x4& a, const Matrix4x4& b);
 inline bool operator!=(const Matrix4x4& a, const Matrix4x4& b) { return !(a == b); }
 

@@ -4,6 +4,7 @@
 // when it drains its queue. Only http and https URLs are fetched, redirects included; nothing
 // but GET is ever sent.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,16 +14,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-namespace engine {
+#include "engine/services/MainThreadDispatcher.h"
 
-class MainThreadDispatcher;
+namespace engine {
 
 struct HttpRequest {
   std::string url;                          ///< http:// or https:// only
   double timeoutSeconds = 30;               ///< whole transfer, s; not positive means the default
-  int maxRedirects = 5;                     ///< more redirects than this fail the request
+  int maxRedirects = 5;                     ///< more redirects than this fail the request; < 0 is 0
   std::size_t maxBodyBytes = 32u << 20;     ///< a longer body fails the request
 };
 
@@ -42,10 +44,12 @@ class HttpClient {
 
   /// post queues an action for the main thread; it must be callable from any thread.
   explicit HttpClient(Post postToMainThread);
-  /// Completions go through the dispatcher, which must outlive the client.
-  explicit HttpClient(MainThreadDispatcher& dispatcher);
+  /// Completions go through the dispatcher, which must outlive the client. Inline so that the
+  /// client itself needs no link to the services library.
+  explicit HttpClient(MainThreadDispatcher& dispatcher)
+      : HttpClient([&dispatcher](std::function<void()> action) { dispatcher.Enqueue(std::move(action)); }) {}
   /// Cancels the running request, drops queued ones and joins the worker. Completions already
-  /// posted but not yet run are skipped once the client is gone.
+  /// posted but not yet run are skipped once the client is gone. Main thread.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -62,10 +66,12 @@ class HttpClient {
   };
 
   void WorkerLoop();
-  HttpResponse Perform(const HttpRequest& request);
+  HttpResponse PerformOnWorker(const HttpRequest& request);
 
   Post m_post;
   std::shared_ptr<bool> m_alive;  // read on the main thread only, by posted completions
+  std::atomic<bool> m_cancel{false};
+  void* m_multi = nullptr;        // the worker's curl multi handle; woken to cancel
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<Job> m_jobs;

@@ -21,7 +21,7 @@ function(zindle_test)
   target_compile_options(${ARG_NAME} PRIVATE ${ZINDLE_WARNINGS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} zindle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ZINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZINDLE_BINARY=${CMAKE_BINARY_DIR}/app/zindle")
+                       PROPERTIES ENVIRONMENT "ZINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # zindle_bench(NAME bench_core SOURCES core_bench.cpp DEPS engine_core)

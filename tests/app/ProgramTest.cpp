@@ -9,8 +9,7 @@ namespace {
 
 // Runs the built program as a player would and reads its log file.
 TEST(Program, HeadlessBoundedRunQuitsCleanlyAndLogs) {
-  const char* bin = std::getenv("ZINDLE_BINARY");
-  if (!bin) GTEST_SKIP() << "ZINDLE_BINARY is not set";
+  const char* bin = ZINDLE_BINARY_PATH;
   std::string dir = ::testing::TempDir() + "zindle_program_test";
   std::filesystem::remove_all(dir);
   std::string cmd = std::string(bin) + " --headless --frames 30 --seed 1 --data-dir " + dir + " 2>/dev/null";

@@ -89,6 +89,7 @@ struct AnalyticsStandIn::State {
   mutable std::mutex mutex;
   DataFolder* folder = nullptr;
   std::string fileName;
+  bool folderChecked = false;
 
   DependencyStatus dependencyStatus = DependencyStatus::Available;
   double dependencyLatency = 0.1;
@@ -135,6 +136,10 @@ void AnalyticsStandIn::Record(AnalyticsRecord record) {
       line["params"] = std::move(params);
     } else if (!record.value.empty()) {
       line["value"] = record.value;
+    }
+    if (!m_state->folderChecked) {
+      m_state->folderChecked = true;
+      m_state->folder->EnsureExists();
     }
     // Appending keeps the trail cheap; the data folder guards the name.
     std::string path = m_state->folder->PathOf(m_state->fileName);

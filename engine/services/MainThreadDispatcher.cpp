@@ -13,11 +13,14 @@ void MainThreadDispatcher::Enqueue(Action action) {
 }
 
 void MainThreadDispatcher::Drain() {
+  if (m_draining) return;
+  m_draining = true;
+  std::vector<Action> running;
   {
     std::lock_guard lock(m_mutex);
-    m_running.swap(m_queue);
+    running.swap(m_queue);
   }
-  for (auto& action : m_running) {
+  for (auto& action : running) {
     try {
       action();
     } catch (const std::exception& e) {
@@ -26,7 +29,7 @@ void MainThreadDispatcher::Drain() {
       Log::Error("services", "dispatched action failed");
     }
   }
-  m_running.clear();
+  m_draining = false;
 }
 
 std::size_t MainThreadDispatcher::Pending() const {

@@ -16,14 +16,15 @@ class MainThreadDispatcher {
   /// Thread-safe. The action runs on the main thread at the next Drain.
   void Enqueue(Action action);
   /// Main thread only. Runs every action queued before this call, in order; an exception thrown
-  /// by an action is logged and the rest still run.
+  /// by an action is logged and the rest still run. A Drain called from inside an action does
+  /// nothing, so the batch keeps its order.
   void Drain();
   std::size_t Pending() const;
 
  private:
   mutable std::mutex m_mutex;
   std::vector<Action> m_queue;
-  std::vector<Action> m_running;
+  bool m_draining = false;  // main thread only
 };
 
 }  // namespace engine

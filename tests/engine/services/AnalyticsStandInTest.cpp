@@ -77,8 +77,9 @@ TEST(AnalyticsStandIn, DependencyFailuresAndSilence) {
 }
 
 TEST(AnalyticsStandIn, RecordsWhatWasSentAndAppendsItAsJsonLines) {
-  zindle::test::TempDir dir;
-  DataFolder folder(dir.Path());
+  zindle::test::TempDir temp;
+  const std::string dir = temp / "data";  // not made yet
+  DataFolder folder(dir);
   MainThreadDispatcher dispatcher;
   AnalyticsStandIn analytics(dispatcher, &folder);
   analytics.LogEvent("camera_stats", {{"time_in_mode", std::string("camera_angle_2")}, {"n", std::int64_t{3}}, {"s", 1.5}});
@@ -102,7 +103,7 @@ TEST(AnalyticsStandIn, RecordsWhatWasSentAndAppendsItAsJsonLines) {
   EXPECT_EQ(analytics.UserProperty("app_store"), "GooglePlay");
   EXPECT_EQ(analytics.UserId(), "user-1");
 
-  auto lines = ReadLines(dir / AnalyticsStandIn::kDefaultFileName);
+  auto lines = ReadLines(dir + "/" + AnalyticsStandIn::kDefaultFileName);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], nlohmann::json::parse(
                           R"({"type":"event","name":"camera_stats","params":{"time_in_mode":"camera_angle_2","n":3,"s":1.5}})"));
@@ -111,7 +112,7 @@ TEST(AnalyticsStandIn, RecordsWhatWasSentAndAppendsItAsJsonLines) {
   EXPECT_EQ(lines[3], nlohmann::json::parse(R"({"type":"user_id","value":"user-1"})"));
   EXPECT_EQ(lines[5]["type"], "exception");
   EXPECT_EQ(lines[7], nlohmann::json::parse(R"({"type":"subscribe","name":"REMOTE_CONFIG"})"));
-  std::ifstream raw(dir / AnalyticsStandIn::kDefaultFileName);
+  std::ifstream raw(dir + "/" + AnalyticsStandIn::kDefaultFileName);
   std::stringstream text;
   text << raw.rdbuf();
   EXPECT_EQ(text.str().find("secret-token"), std::string::npos);

@@ -57,6 +57,7 @@ TEST(MainThreadDispatcher, ActionsQueuedWhileDrainingWaitForTheNextDrain) {
   dispatcher.Enqueue([&] {
     ran.push_back("a");
     dispatcher.Enqueue([&] { ran.push_back("c"); });
+    dispatcher.Drain();  // nested: must not run "b" or "c" out of turn
   });
   dispatcher.Enqueue([&] { ran.push_back("b"); });
   dispatcher.Drain();

@@ -1,0 +1,73 @@
+// The stored form of a 30-member save record: NRBF, Base64 and URL escaping, each way.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/formats/Base64.h"
+#include "engine/formats/NrbfReader.h"
+#include "engine/formats/NrbfWriter.h"
+#include "engine/formats/UrlEscape.h"
+#include "tests/engine/formats/NrbfSamples.h"
+
+namespace {
+
+namespace samples = zindle::test::nrbf_samples;
+using namespace engine;
+
+std::vector<uint8_t> StoredBuffer() { return nrbf::Serialize(samples::Make("analytics")).Value().buffer; }
+
+void NrbfEncode(benchmark::State& state) {
+  for (auto _ : state) {
+    // Building the graph from the record is part of every save.
+    nrbf::Graph g = samples::Make("analytics");
+    auto out = nrbf::Serialize(g);
+    benchmark::DoNotOptimize(out.Value().buffer.data());
+  }
+}
+BENCHMARK(NrbfEncode);
+
+void NrbfDecode(benchmark::State& state) {
+  auto buffer = StoredBuffer();
+  for (auto _ : state) {
+    auto doc = nrbf::Deserialize(buffer);
+    benchmark::DoNotOptimize(doc.Value().graph.Root()->AsClass()->GetInt32("totalPlays"));
+  }
+}
+BENCHMARK(NrbfDecode);
+
+void Base64EncodeRecord(benchmark::State& state) {
+  auto buffer = StoredBuffer();
+  for (auto _ : state) benchmark::DoNotOptimize(Base64Encode(buffer));
+}
+BENCHMARK(Base64EncodeRecord);
+
+void Base64DecodeRecord(benchmark::State& state) {
+  std::string text = Base64Encode(StoredBuffer());
+  for (auto _ : state) benchmark::DoNotOptimize(Base64Decode(text));
+}
+BENCHMARK(Base64DecodeRecord);
+
+void UrlEscapeRecord(benchmark::State& state) {
+  // Scrambled text has many characters to escape; Base64 text some ("+", "/", "=").
+  std::string text = Base64Encode(StoredBuffer());
+  for (auto _ : state) benchmark::DoNotOptimize(UrlEscape(text));
+}
+BENCHMARK(UrlEscapeRecord);
+
+void UrlUnescapeRecord(benchmark::State& state) {
+  std::string escaped = UrlEscape(Base64Encode(StoredBuffer()));
+  for (auto _ : state) benchmark::DoNotOptimize(UrlUnescape(escaped));
+}
+BENCHMARK(UrlUnescapeRecord);
+
+void StoredFormRoundTrip(benchmark::State& state) {
+  for (auto _ : state) {
+    auto buf = nrbf::Serialize(samples::Make("analytics"));
+    std::string stored = UrlEscape(Base64Encode(buf.Value().buffer));
+    auto bytes = Base64Decode(UrlUnescape(stored));
+    auto doc = nrbf::Deserialize(bytes.Value());
+    benchmark::DoNotOptimize(doc.Value().bytesRead);
+  }
+}
+BENCHMARK(StoredFormRoundTrip);
+
+}  // namespace

@@ -1,0 +1,356 @@
+#include "engine/ui/UILabel.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/math/Mathf.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+
+/// Decodes one UTF-8 sequence at s[i], advancing i; bad bytes read as U+FFFD.
+char32_t NextCodepoint(const std::string& s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  int extra = 0;
+  char32_t cp;
+  if (b0 < 0x80) {
+    cp = b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    cp = b0 & 0x1F;
+    extra = 1;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    cp = b0 & 0x0F;
+    extra = 2;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    cp = b0 & 0x07;
+    extra = 3;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  ++i;
+  for (int k = 0; k < extra; ++k, ++i) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  }
+  return cp;
+}
+
+struct Glyph {
+  std::size_t span = 0;
+  std::size_t begin = 0;  // bytes in the span's text
+  std::size_t end = 0;
+  float advance = 0.0f;
+  bool space = false;
+};
+
+struct Line {
+  std::vector<Glyph> glyphs;
+  float width = 0.0f;
+  /// Width without trailing spaces (used for alignment and measuring).
+  float Visible() const {
+    float w = width;
+    for (auto it = glyphs.rbegin(); it != glyphs.rend() && it->space; ++it) w -= it->advance;
+    return w;
+  }
+};
+
+struct Layout {
+  std::vector<Line> lines;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+/// Breaks the spans into lines at `size`; `maxWidth` wraps (kUnlimited for none).
+void BreakLines(const std::vector<UITextSpan>& spans, const UIFont& font, float size, float spacingX, float maxWidth,
+                std::vector<Line>& lines) {
+  lines.clear();
+  lines.emplace_back();
+  bool wrapped = false;  // the current line began at a wrap (so leading spaces are dropped)
+  auto place = [&](const Glyph& g) {
+    Line* line = &lines.back();
+    if (g.space && wrapped && line->glyphs.empty()) return;
+    if (maxWidth < kUnlimited && !line->glyphs.empty() && line->width + g.advance > maxWidth + 0.01f) {
+      if (g.space) {  // the space itself ends the line
+        lines.emplace_back();
+        wrapped = true;
+        return;
+      }
+      std::size_t cut = line->glyphs.size();
+      for (std::size_t k = line->glyphs.size(); k-- > 0;) {
+        if (line->glyphs[k].space) {
+          cut = k + 1;
+          break;
+        }
+      }
+      Line next;
+      if (cut < line->glyphs.size()) {
+        next.glyphs.assign(line->glyphs.begin() + static_cast<std::ptrdiff_t>(cut), line->glyphs.end());
+        line->glyphs.resize(cut);
+      }
+      // Without a space on the line, a word longer than the line is cut where it overflows.
+      line->width = 0;
+      for (const Glyph& k : line->glyphs) line->width += k.advance;
+      for (const Glyph& k : next.glyphs) next.width += k.advance;
+      lines.push_back(std::move(next));
+      wrapped = true;
+      line = &lines.back();
+    }
+    line->glyphs.push_back(g);
+    line->width += g.advance;
+  };
+  for (std::size_t si = 0; si < spans.size(); ++si) {
+    const UITextSpan& span = spans[si];
+    const float runSize = size * span.style.scale();
+    if (!span.symbol.empty()) {
+      place(Glyph{si, 0, 0, runSize + spacingX, false});
+      continue;
+    }
+    const std::string& t = span.text;
+    std::size_t i = 0;
+    while (i < t.size()) {
+      const std::size_t begin = i;
+      const char32_t cp = NextCodepoint(t, i);
+      if (cp == U'\n') {
+        lines.emplace_back();
+        wrapped = false;
+        continue;
+      }
+      const float adv = font.Advance(cp, runSize, span.style.bold) + spacingX;
+      place(Glyph{si, begin, i, adv, cp == U' ' || cp == U'\t'});
+    }
+  }
+}
+
+bool LayoutFits(const Layout& l, float maxWidth, float maxHeight) {
+  return l.width <= maxWidth + 0.01f && l.height <= maxHeight + 0.01f;
+}
+
+}  // namespace
+
+UILabel::UILabel(const UILabel& other)
+    : UIWidget(other),
+      symbolAtlas(other.symbolAtlas),
+      m_text(other.m_text),
+      m_fontSize(other.m_fontSize),
+      m_font(other.m_font),
+      m_overflow(other.m_overflow),
+      m_alignment(other.m_alignment),
+      m_spacingX(other.m_spacingX),
+      m_spacingY(other.m_spacingY),
+      m_maxLineCount(other.m_maxLineCount),
+      m_supportEncoding(other.m_supportEncoding) {}
+
+void UILabel::SetText(std::string value) {
+  if (value == m_text) return;
+  m_text = std::move(value);
+  MarkChanged();
+}
+
+void UILabel::SetFontSize(int size) {
+  size = Mathf::Max(size, 1);
+  if (size == m_fontSize) return;
+  m_fontSize = size;
+  MarkChanged();
+}
+
+void UILabel::SetFont(std::shared_ptr<const UIFont> font) {
+  m_font = std::move(font);
+  MarkChanged();
+}
+
+void UILabel::SetOverflowMethod(Overflow o) {
+  if (o == m_overflow) return;
+  m_overflow = o;
+  MarkChanged();
+}
+
+void UILabel::SetAlignment(Alignment a) {
+  if (a == m_alignment) return;
+  m_alignment = a;
+  MarkChanged();
+}
+
+void UILabel::SetSpacing(float x, float y) {
+  m_spacingX = x;
+  m_spacingY = y;
+  MarkChanged();
+}
+
+void UILabel::SetMaxLineCount(int lines) {
+  m_maxLineCount = Mathf::Max(lines, 0);
+  MarkChanged();
+}
+
+void UILabel::SetSupportEncoding(bool on) {
+  if (on == m_supportEncoding) return;
+  m_supportEncoding = on;
+  MarkChanged();
+}
+
+void UILabel::OnResize() {
+  if (!m_resizing) MarkChanged();
+}
+
+void UILabel::EnsureSize() const {
+  if (m_overflow == Overflow::ResizeFreely || m_overflow == Overflow::ResizeHeight) ProcessText();
+}
+
+const UIFont& UILabel::metrics() const {
+  return m_font ? *m_font : static_cast<const UIFont&>(FixedAdvanceFont::Default());
+}
+
+const std::vector<UITextRun>& UILabel::runs() const {
+  ProcessText();
+  return m_runs;
+}
+
+Vector2 UILabel::printedSize() const {
+  ProcessText();
+  return m_printedSize;
+}
+
+const std::string& UILabel::printedText() const {
+  ProcessText();
+  return m_printedText;
+}
+
+int UILabel::lineCount() const {
+  ProcessText();
+  return m_lineCount;
+}
+
+float UILabel::finalFontSize() const {
+  ProcessText();
+  return m_finalSize;
+}
+
+void UILabel::OnUIPass() { ProcessText(); }
+
+void UILabel::MakePixelPerfect() {
+  if (m_overflow == Overflow::ResizeFreely || m_overflow == Overflow::ResizeHeight) {
+    ProcessText();
+    return;
+  }
+  const Overflow keep = m_overflow;
+  m_overflow = Overflow::ResizeFreely;
+  m_dirty = true;
+  ProcessText();
+  m_overflow = keep;
+  m_dirty = true;
+}
+
+void UILabel::FillDrawItem(UIDrawItem& item) const {
+  item.kind = UIDrawKind::Label;
+  item.label = this;
+  item.atlas = symbolAtlas.get();
+}
+
+void UILabel::ProcessText() const {
+  if (!m_dirty) return;
+  m_dirty = false;
+  const UIFont& font = metrics();
+  const std::vector<UITextSpan> spans =
+      m_supportEncoding ? UIMarkup::Parse(m_text) : std::vector<UITextSpan>{{m_text, {}, UITextStyle{}}};
+
+  const bool freeWidth = m_overflow == Overflow::ResizeFreely;
+  const bool freeHeight = freeWidth || m_overflow == Overflow::ResizeHeight;
+  const float maxWidth = freeWidth ? kUnlimited : static_cast<float>(width());
+  const float maxHeight = freeHeight ? kUnlimited : static_cast<float>(height());
+
+  Layout layout;
+  auto measure = [&](float size) {
+    BreakLines(spans, font, size, m_spacingX, maxWidth, layout.lines);
+    if (layout.lines.size() == 1 && layout.lines[0].glyphs.empty()) layout.lines.clear();  // no text
+    if (m_maxLineCount > 0 && static_cast<int>(layout.lines.size()) > m_maxLineCount &&
+        m_overflow != Overflow::ShrinkContent)
+      layout.lines.resize(static_cast<std::size_t>(m_maxLineCount));
+    if (m_overflow == Overflow::ClampContent) {
+      // Drop the lines that do not fit (at least one line stays).
+      const float step = font.LineHeight(size) + m_spacingY;
+      const auto fit = static_cast<std::size_t>(Mathf::Max(1, Mathf::FloorToInt((maxHeight + m_spacingY + 0.01f) / step)));
+      if (layout.lines.size() > fit) layout.lines.resize(fit);
+    }
+    layout.width = 0;
+    for (const Line& l : layout.lines) layout.width = Mathf::Max(layout.width, l.Visible());
+    const auto n = static_cast<float>(layout.lines.size());
+    layout.height = n > 0 ? n * font.LineHeight(size) + (n - 1.0f) * m_spacingY : 0.0f;
+  };
+
+  float size = static_cast<float>(m_fontSize);
+  measure(size);
+  if (m_overflow == Overflow::ShrinkContent) {
+    auto tooManyLines = [&] { return m_maxLineCount > 0 && static_cast<int>(layout.lines.size()) > m_maxLineCount; };
+    while (size > 1.0f && (!LayoutFits(layout, maxWidth, maxHeight) || tooManyLines())) {
+      size -= 1.0f;
+      measure(size);
+    }
+    if (tooManyLines()) layout.lines.resize(static_cast<std::size_t>(m_maxLineCount));
+  }
+  m_finalSize = size;
+
+  if (freeWidth || freeHeight) {
+    m_resizing = true;
+    const int w = freeWidth ? Mathf::CeilToInt(layout.width - 0.001f) : width();
+    const int h = Mathf::CeilToInt(layout.height - 0.001f);
+    const_cast<UILabel*>(this)->SetDimensions(w, h);
+    m_resizing = false;
+  }
+
+  // Place the lines inside the rect.
+  const auto corners = localCorners();
+  const float x0 = corners[0].x, x1 = corners[2].x, y0 = corners[0].y, y1 = corners[2].y;
+  const Vector2 po = pivotOffset();
+  float blockTop;
+  if (po.y >= 1.0f) blockTop = y1;
+  else if (po.y <= 0.0f) blockTop = y0 + layout.height;
+  else blockTop = (y0 + y1) * 0.5f + layout.height * 0.5f;
+  Alignment align = m_alignment;
+  if (align == Alignment::Automatic) align = po.x <= 0.0f ? Alignment::Left : (po.x >= 1.0f ? Alignment::Right : Alignment::Center);
+
+  m_runs.clear();
+  m_printedText.clear();
+  const float lineStep = font.LineHeight(size) + m_spacingY;
+  const float ascent = font.Ascent(size);
+  for (std::size_t li = 0; li < layout.lines.size(); ++li) {
+    const Line& line = layout.lines[li];
+    if (li > 0) m_printedText += '\n';
+    const float visible = line.Visible();
+    float x = align == Alignment::Left ? x0 : (align == Alignment::Right ? x1 - visible : (x0 + x1 - visible) * 0.5f);
+    const float baseline = blockTop - ascent - static_cast<float>(li) * lineStep;
+    // Trailing spaces are neither drawn nor printed.
+    std::size_t end = line.glyphs.size();
+    while (end > 0 && line.glyphs[end - 1].space) --end;
+    std::size_t g = 0;
+    while (g < end) {
+      const UITextSpan& span = spans[line.glyphs[g].span];
+      UITextRun run;
+      run.style = span.style;
+      run.symbol = span.symbol;
+      run.size = size * span.style.scale();
+      run.x = x;
+      run.line = static_cast<int>(li);
+      run.y = baseline;
+      if (span.style.script == UITextStyle::Script::Sub) run.y -= 0.2f * size;
+      if (span.style.script == UITextStyle::Script::Sup) run.y += 0.35f * size;
+      const std::size_t spanIndex = line.glyphs[g].span;
+      while (g < end && line.glyphs[g].span == spanIndex) {
+        const Glyph& gl = line.glyphs[g];
+        if (span.symbol.empty()) run.text.append(span.text, gl.begin, gl.end - gl.begin);
+        run.width += gl.advance;
+        ++g;
+        if (!span.symbol.empty()) break;  // one icon per run
+      }
+      x += run.width;
+      m_printedText += span.symbol.empty() ? run.text : ":" + span.symbol + ":";
+      m_runs.push_back(std::move(run));
+    }
+  }
+  m_lineCount = static_cast<int>(layout.lines.size());
+  m_printedSize = {layout.width, layout.height};
+}
+
+}  // namespace engine

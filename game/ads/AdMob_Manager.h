@@ -1,0 +1,45 @@
+#pragma once
+// AdMob_Manager: banner, interstitial and rewarded ads. Declared with the members the framework
+// calls and reads; slots, loading and showing come with the ad manager's own work.
+
+#include <array>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+
+class AdMob_Manager : public engine::Behaviour {
+  ENGINE_COMPONENT(AdMob_Manager)
+
+ public:
+  static engine::Ref<AdMob_Manager> instance;
+
+  static constexpr int kInterstitialSlots = 1;
+  // Per interstitial slot.
+  std::array<bool, kInterstitialSlots> intIsReady{};
+  std::array<bool, kInterstitialSlots> intIsLoading{};
+  std::array<bool, kInterstitialSlots> intWantedVisible{};
+  std::array<bool, kInterstitialSlots> intIsVisible{};
+
+  bool enableAdMob = true;
+  bool hasPurchasedAdRemoval = false;
+  /// Full-screen cover shown before an interstitial.
+  engine::Ref<engine::SceneObject> interstitialWaitScreen;
+
+  AdMob_Manager() = default;
+
+  // Virtual so tests can record the calls. Not built yet: none of them talks to the service.
+  virtual void HideBannerAd(bool /*isOverlay*/) {}
+  virtual void DestroyBannerAd(bool /*forceDestroy*/) {}
+  /// Clears the wanted-visible flag of every interstitial slot, so a late load does not show.
+  virtual void CancelInterstitialAd() { intWantedVisible.fill(false); }
+  virtual void SetAdRemovalPurchased(bool purchased) { hasPurchasedAdRemoval = purchased; }
+  virtual void LoadInterstitialAd(bool /*displayImmediately*/, bool /*useWaitScreen*/) {}
+
+ protected:
+  void Awake() override {
+    if (!instance) instance = this;
+  }
+};
+
+inline engine::Ref<AdMob_Manager> AdMob_Manager::instance;

@@ -1,0 +1,263 @@
+#include "game/content/FrameworkContent.h"
+
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/input/InputDevices.h"
+#include "game/ads/AdMob_Manager.h"
+#include "game/ads/PersonalisationManager.h"
+#include "game/controls/CameraManager.h"
+#include "game/framework/IngameMessageManager.h"
+#include "game/framework/MessagePopupManager.h"
+#include "game/framework/QualityThingie.h"
+#include "game/framework/SoundManager.h"
+#include "game/jobs/FuelManager.h"
+#include "game/jobs/GarageManager.h"
+#include "game/jobs/MishMan.h"
+#include "game/jobs/NagManager.h"
+#include "game/jobs/PedSounds.h"
+#include "game/promo/IAS_Manager.h"
+#include "game/vehicles/PlayerHandler.h"
+#include "game/vehicles/VehicleManager.h"
+#include "game/world/PopulationManager.h"
+#include "game/world/TrafficLaneManager.h"
+
+namespace content {
+namespace {
+
+using engine::KeyCode;
+using engine::Ref;
+using engine::SceneObject;
+using Row = InputManager::ButtonMapping;
+using Type = InputManager::InputType;
+
+// Screen object names, indexed by ScreenType.
+constexpr std::array<const char*, ScreenManager::kScreenCount> kScreenNames = {
+    "Loading", "Menu", "Ingame", "Pause", "Backscreen", "ControlSelect", "OutOfFuel", "LevelSelect",
+    "BikeSelect", "ControlSelectAdvanced", "OutOfWater", "GDPR", "LevelPassed"};
+
+SceneObject* Child(engine::Scene& scene, SceneObject* parent, const std::string& name) {
+  return scene.CreateObject(name, parent ? parent->transform() : nullptr);
+}
+
+// Buttons and labels of each screen, by object name. The widget kit's button and label
+// components join them as the screens get their widgets.
+void AddScreenContents(engine::Scene& scene, ScreenManager::ScreenType type, SceneObject* root) {
+  using S = ScreenManager::ScreenType;
+  auto add = [&](std::initializer_list<const char*> names) {
+    for (const char* n : names) Child(scene, root, n);
+  };
+  switch (type) {
+    case S::Loading: add({"LoadingLabel"}); break;
+    case S::Menu: add({"StartGameMap1", "StartGameMap2", "ChangeControls", "Title"}); break;
+    case S::Pause: add({"Resume", "GoMainMenu", "HandedMode", "AdsButton"}); break;
+    case S::Backscreen: add({"BackscreenResume", "BackscreenQuit", "BackscreenLabel"}); break;
+    case S::ControlSelect: add({"ChooseJoystick", "ChooseTilt", "ControlSelectLabel"}); break;
+    case S::OutOfFuel: add({"Refuel", "AdsButton", "OutOfFuelLabel"}); break;
+    case S::LevelSelect: add({"StartGameMap1", "StartGameMap2"}); break;
+    case S::BikeSelect: add({"NextBike", "PreviousBike", "SelectBike"}); break;
+    case S::ControlSelectAdvanced: add({"ChooseJoystick", "ChooseTilt", "SensitivityBar"}); break;
+    case S::OutOfWater: add({"RefillWater", "OutOfWaterLabel"}); break;
+    case S::GDPR: add({"ContinuePersonalised", "ContinueUnpersonalised"}); break;
+    case S::LevelPassed: add({"Claim", "ClaimDouble", "TipLabel"}); break;
+    case S::Ingame:
+    case S::Unknown: break;
+  }
+}
+
+// The in-game HUD and the lists the game manager switches.
+void BuildIngameHud(engine::Scene& scene, SceneObject* ingame, GameManager& game) {
+  SceneObject* vehicleHud = Child(scene, ingame, "VehicleHUD");
+  SceneObject* walkingHud = Child(scene, ingame, "WalkingHUD");
+  game.VehicleModeUI = {vehicleHud};
+  game.WalkingModeUI = {walkingHud};
+
+  SceneObject* touch = Child(scene, ingame, "TouchControls");
+  game.ButtonControlsContainer = Child(scene, touch, "ButtonControls");
+  game.TiltControlsContainer = Child(scene, touch, "TiltControls");
+  SceneObject* pad = Child(scene, ingame, "ControllerHints");
+  game.ControllerInputDisableObjects = {touch};
+  game.ControllerInputEnableObjects = {pad};
+
+  game.RightHandedObjects = {Child(scene, vehicleHud, "RightHandedControls")};
+  game.LeftHandedObjects = {Child(scene, vehicleHud, "LeftHandedControls")};
+
+  game.BikeSelectFlash = Child(scene, vehicleHud, "BikeSelectButton");
+  game.RespawnButtonFlash = Child(scene, vehicleHud, "RespawnButton");
+  game.UnlinkTrailerButtonFlash = Child(scene, vehicleHud, "UnlinkTrailerButton");
+  game.RepairTrailerButtonFlash = Child(scene, vehicleHud, "RepairTrailerButton");
+  game.cashUI = Child(scene, ingame, "CashUI");
+  game.tipContainer = Child(scene, ingame, "TipContainer");
+}
+
+void BuildMaps(engine::Scene& scene, GameManager& game) {
+  const engine::Vector3 spawns[] = {{0, 0.5f, 0}, {2000, 0.5f, 0}};
+  for (int i = 0; i < 2; ++i) {
+    SceneObject* map = scene.CreateObject("Map" + std::to_string(i + 1));
+    map->transform()->SetPosition({static_cast<float>(2000 * i), 0, 0});
+    SceneObject* spawn = Child(scene, map, "SpawnPoint");
+    spawn->transform()->SetPosition(spawns[i]);
+    game.MapObjects.emplace_back(map);
+    game.SpawnPositions.emplace_back(spawn->transform());
+    // Only the chosen map is active in play.
+    map->SetActive(i == 0);
+  }
+}
+
+void BuildPlayer(engine::Scene& scene, GameManager& game) {
+  SceneObject* player = scene.CreateObject("Player");
+  PlayerHandler* handler = player->AddComponent<PlayerHandler>();
+  SceneObject* camera = Child(scene, player, "CameraPoint");
+  camera->transform()->SetLocalPosition({0, 1.7f, 0});
+  handler->CameraTransform = camera->transform();
+  game.Player = handler;
+  game.Hose = Child(scene, player, "Hose");
+  player->SetActive(false);
+
+  SceneObject* models = scene.CreateObject("MenuModels");
+  game.menuModels = {Child(scene, models, "MenuBike"), Child(scene, models, "MenuCar")};
+}
+
+// A row whose controller columns all read the same buttons or axes.
+Row ButtonRow(const std::string& name, std::vector<KeyCode> keyboard, int pad) {
+  Row r;
+  r.RefName = name;
+  r.KeyboardInputType = Type::Key;
+  r.KeyboardKeyName = std::move(keyboard);
+  std::vector<KeyCode> button = {engine::JoystickButton(0, pad)};
+  r.XboxInputType = r.SonyInputType = r.Sony_DS3InputType = r.AmazonInputType = r.DefaultInputType = Type::Key;
+  r.XboxKeyName = r.SonyKeyName = r.Sony_DS3KeyName = r.AmazonKeyName = r.DefaultKeyName = button;
+  return r;
+}
+
+Row AxisRow(const std::string& name, int axis) {
+  Row r;
+  r.RefName = name;
+  r.KeyboardInputType = Type::Key;
+  std::vector<std::string> axes = {ControllerAxisName(axis)};
+  r.XboxInputType = r.SonyInputType = r.Sony_DS3InputType = r.AmazonInputType = r.DefaultInputType = Type::Axis;
+  r.XboxAxisName = r.SonyAxisName = r.Sony_DS3AxisName = r.AmazonAxisName = r.DefaultAxisName = axes;
+  return r;
+}
+
+// Controller layout: buttons 0 A (bottom), 1 B (right), 2 X (left), 3 Y (top), 4 back, 6 start,
+// 9 left bumper, 10 right bumper, 11-14 d-pad up, down, left, right; axes 0/1 left stick,
+// 2/3 right stick, 4/5 left and right trigger.
+constexpr int kControllerAxisCount = 6;
+
+}  // namespace
+
+std::string ControllerAxisName(int index) { return "joystick_axis_" + std::to_string(index); }
+
+std::vector<InputManager::ButtonMapping> DefaultButtonMap() {
+  return {
+      ButtonRow("btn_select", {KeyCode::Escape}, 4),
+      ButtonRow("btn_start", {KeyCode::Return}, 6),
+      ButtonRow("btn_top", {}, 3),
+      ButtonRow("btn_right", {}, 1),
+      ButtonRow("btn_bottom", {}, 0),
+      ButtonRow("btn_left", {}, 2),
+      ButtonRow("left_bumper", {KeyCode::LeftShift}, 9),
+      ButtonRow("right_bumper", {}, 10),
+      ButtonRow("dpad_up", {}, 11),
+      ButtonRow("dpad_down", {}, 12),
+      ButtonRow("dpad_left", {}, 13),
+      ButtonRow("dpad_right", {}, 14),
+      AxisRow("left_trigger", 4),
+      AxisRow("right_trigger", 5),
+      AxisRow("left_analog_horizontal", 0),
+      AxisRow("left_analog_vertical", 1),
+      AxisRow("right_analog_horizontal", 2),
+      AxisRow("right_analog_vertical", 3),
+  };
+}
+
+void DefineInputAxes(engine::InputDevices& devices) {
+  // Touch axes: the widgets write the virtual axes of these names; the engine side reads 0.
+  for (const char* name : {"Vertical_TouchInput", "Horizontal_TouchInput", "Lean_TouchInput"}) {
+    engine::InputAxis axis;
+    axis.name = name;
+    devices.DefineAxis(axis);
+  }
+  engine::InputAxis vertical;
+  vertical.name = "Vertical_Extra";
+  vertical.positiveButton = KeyCode::W;
+  vertical.negativeButton = KeyCode::S;
+  vertical.altPositiveButton = KeyCode::UpArrow;
+  vertical.altNegativeButton = KeyCode::DownArrow;
+  devices.DefineAxis(vertical);
+  engine::InputAxis horizontal;
+  horizontal.name = "Horizontal_Extra";
+  horizontal.positiveButton = KeyCode::D;
+  horizontal.negativeButton = KeyCode::A;
+  horizontal.altPositiveButton = KeyCode::RightArrow;
+  horizontal.altNegativeButton = KeyCode::LeftArrow;
+  devices.DefineAxis(horizontal);
+  for (int i = 0; i < kControllerAxisCount; ++i) {
+    engine::InputAxis axis;
+    axis.name = ControllerAxisName(i);
+    axis.type = engine::InputAxisType::JoystickAxis;
+    axis.axis = i;
+    axis.sensitivity = 1;
+    axis.dead = 0.19f;
+    devices.DefineAxis(axis);
+  }
+}
+
+FrameworkScene BuildFramework(engine::Scene& scene) {
+  FrameworkScene out;
+  SceneObject* managers = scene.CreateObject("Managers");
+  out.managers = managers;
+  out.save = managers->AddComponent<SaveDataManager>();
+  out.game = managers->AddComponent<GameManager>();
+  out.screens = managers->AddComponent<ScreenManager>();
+  out.input = managers->AddComponent<InputManager>();
+  out.input->ButtonMap = DefaultButtonMap();
+  if (engine::Runtime* runtime = scene.runtime()) DefineInputAxes(engine::InputDevices::Of(*runtime));
+
+  GameManager& game = *out.game;
+  SceneObject* uiRoot = scene.CreateObject("UI Root");
+  out.uiRoot = uiRoot;
+  for (int i = 0; i < ScreenManager::kScreenCount; ++i) {
+    auto type = static_cast<ScreenManager::ScreenType>(i);
+    SceneObject* root = Child(scene, uiRoot, kScreenNames[i]);
+    AddScreenContents(scene, type, root);
+    out.screenRoots[i] = root;
+    out.screens->screenObj.emplace_back(root);
+  }
+  BuildIngameHud(scene, out.Screen(ScreenManager::ScreenType::Ingame), game);
+  SceneObject* pause = out.Screen(ScreenManager::ScreenType::Pause);
+  game.adsButtonOnThePauseScreen = pause->transform()->Find("AdsButton")->sceneObject();
+  game.HandedModeLabel = pause->transform()->Find("HandedMode")->sceneObject();
+  game.adsButtonOnTheFuelScreen =
+      out.Screen(ScreenManager::ScreenType::OutOfFuel)->transform()->Find("AdsButton")->sceneObject();
+  game.cashUI_garage = Child(scene, out.Screen(ScreenManager::ScreenType::BikeSelect), "CashUI");
+  // Screens come up through the stack; none is shown before start-up picks the first.
+  for (auto& root : out.screenRoots) root->SetActive(false);
+
+  BuildMaps(scene, game);
+  BuildPlayer(scene, game);
+  return out;
+}
+
+void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
+  auto make = [&](const char* name) { return scene.CreateObject(name, parent); };
+  make("SoundManager")->AddComponent<SoundManager>();
+  make("IngameMessageManager")->AddComponent<IngameMessageManager>();
+  make("MessagePopupManager")->AddComponent<MessagePopupManager>();
+  make("QualityThingie")->AddComponent<QualityThingie>();
+  make("CameraManager")->AddComponent<CameraManager>();
+  make("VehicleManager")->AddComponent<VehicleManager>();
+  make("TrafficLaneManager")->AddComponent<TrafficLaneManager>();
+  make("PopulationManager")->AddComponent<PopulationManager>();
+  make("MishMan")->AddComponent<MishMan>();
+  make("GarageManager")->AddComponent<GarageManager>();
+  make("FuelManager")->AddComponent<FuelManager>();
+  make("NagManager")->AddComponent<NagManager>();
+  make("PedSounds")->AddComponent<PedSounds>();
+  make("AdMob_Manager")->AddComponent<AdMob_Manager>();
+  make("PersonalisationManager")->AddComponent<PersonalisationManager>();
+  make("IAS_Manager")->AddComponent<IAS_Manager>();
+}
+
+}  // namespace content

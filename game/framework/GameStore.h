@@ -1,0 +1,22 @@
+#pragma once
+// The game's persistent key-value store, owned by the running Runtime as a system so the
+// program opens its file and tests hand in an in-memory one.
+
+#include <memory>
+
+#include "engine/core/Runtime.h"
+#include "engine/storage/KeyValueStore.h"
+
+class GameStore : public engine::RuntimeSystem {
+ public:
+  explicit GameStore(std::unique_ptr<engine::KeyValueStore> store) : m_store(std::move(store)) {}
+  engine::KeyValueStore& store() { return *m_store; }
+
+  /// The current Runtime's store; an in-memory one is attached when the program gave none.
+  static engine::KeyValueStore& Get();
+  /// Attaches `store` to `runtime`, replacing the one it had.
+  static GameStore& Attach(engine::Runtime& runtime, std::unique_ptr<engine::KeyValueStore> store);
+
+ private:
+  std::unique_ptr<engine::KeyValueStore> m_store;
+};

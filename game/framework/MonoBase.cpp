@@ -1,0 +1,86 @@
+#include "game/framework/MonoBase.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "game/ads/AdMob_Manager.h"
+#include "game/controls/CameraManager.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/IngameMessageManager.h"
+#include "game/framework/MessagePopupManager.h"
+#include "game/framework/SaveDataManager.h"
+#include "game/framework/ScreenManager.h"
+#include "game/framework/SoundManager.h"
+#include "game/jobs/FuelManager.h"
+#include "game/jobs/MishMan.h"
+#include "game/jobs/NagManager.h"
+#include "game/jobs/PedSounds.h"
+#include "game/vehicles/VehicleManager.h"
+#include "game/world/PopulationManager.h"
+
+namespace {
+// Filled in once the physics and render layers land: until then no object has a rigid body and
+// the test cube has no mesh.
+engine::Component* RigidbodyOf(engine::SceneObject*) { return nullptr; }
+engine::Rigidbody* AsRigidbody(engine::Component*) { return nullptr; }
+void AttachCubePrimitive(engine::SceneObject&) {}
+}  // namespace
+
+// --- Manager shortcuts ------------------------------------------------------------------------
+GameManager* MonoBase::gm() { return GameManager::Instance.get(); }
+AnalyticsStore* MonoBase::settings() {
+  SaveDataManager* s = SaveDataManager::Instance.get();
+  return s ? &s->PlayerAnalytics : nullptr;
+}
+IngameMessageManager* MonoBase::messageMan() { return IngameMessageManager::Instance.get(); }
+IngameMessageManager* MonoBase::imm() { return IngameMessageManager::Instance.get(); }
+MessagePopupManager* MonoBase::popupMan() { return MessagePopupManager::Instance.get(); }
+PopulationManager* MonoBase::popMan() { return PopulationManager::Instance.get(); }
+ScreenManager* MonoBase::screenMan() { return ScreenManager::self.get(); }
+PedSounds* MonoBase::pedSounds() { return PedSounds::Instance.get(); }
+CameraManager* MonoBase::camMan() { return CameraManager::Instance.get(); }
+SoundManager* MonoBase::soundMan() { return SoundManager::Instance.get(); }
+AdMob_Manager* MonoBase::ads() { return AdMob_Manager::instance.get(); }
+MishMan* MonoBase::mishMan() { return MishMan::Instance.get(); }
+VehicleManager* MonoBase::vehMan() { return VehicleManager::Instance.get(); }
+FuelManager* MonoBase::fuelMan() { return FuelManager::Instance.get(); }
+NagManager* MonoBase::nagMan() { return NagManager::self.get(); }
+
+// --- Cached components ------------------------------------------------------------------------
+engine::Transform* MonoBase::trans() {
+  if (!checkedTrans) {
+    transCache = transform();
+    checkedTrans = true;
+  }
+  return transCache;
+}
+
+engine::Rigidbody* MonoBase::rb() {
+  if (!checkedRb) {
+    rbCache = RigidbodyOf(sceneObject());
+    checkedRb = true;
+  }
+  return rbCache ? AsRigidbody(rbCache.get()) : nullptr;
+}
+
+// --- Operations -------------------------------------------------------------------------------
+bool MonoBase::SetActive(bool inVal) {
+  if (sceneObject()->activeSelf() != inVal) sceneObject()->SetActive(inVal);
+  return inVal;
+}
+
+void MonoBase::ZeroMe() {
+  trans()->SetLocalPosition(engine::Vector3::zero);
+  trans()->SetRotation(engine::Quaternion::identity);
+  trans()->SetLocalScale(engine::Vector3::one);
+}
+
+void MonoBase::ZeroMe(engine::Transform* inParent) {
+  trans()->SetParent(inParent);
+  ZeroMe();
+}
+
+void MonoBase::TestCube(const engine::Vector3& worldPos) {
+  engine::SceneObject* cube = scene().CreateObject("TESTCUBE_" + name());
+  cube->transform()->SetPosition(worldPos);
+  AttachCubePrimitive(*cube);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// FuelManager: the tank in miles. Declared with the members the framework calls.
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "game/framework/MonoBase.h"
+
+class FuelManager : public MonoBase {
+  ENGINE_COMPONENT(FuelManager)
+
+ public:
+  static engine::Ref<FuelManager> Instance;
+
+  engine::Ref<engine::SceneObject> FuelContainer;
+  engine::Ref<engine::SceneObject> WaterbarContainer;
+
+  FuelManager() = default;
+
+  /// Tops a tank below half up to half. Not built yet: does nothing.
+  virtual void SetMinFuel() {}
+
+ protected:
+  void Awake() override {
+    if (!Instance) Instance = this;
+  }
+};
+
+inline engine::Ref<FuelManager> FuelManager::Instance;

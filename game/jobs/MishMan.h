@@ -1,0 +1,31 @@
+#pragma once
+// MishMan: the passenger-job manager. Declared with the members the framework calls.
+
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "game/framework/MonoBase.h"
+
+class MishMan : public MonoBase {
+  ENGINE_COMPONENT(MishMan)
+
+ public:
+  static engine::Ref<MishMan> Instance;
+
+  /// A job is running.
+  bool IsInMission = false;
+
+  MishMan() = default;
+
+  /// Fails the running job. Not built yet: only the running flag is cleared.
+  virtual void MissionFailed(const std::string& /*Reason*/, bool /*Silent*/) { IsInMission = false; }
+  /// Clears job state. Not built yet: does nothing.
+  virtual void Cleanup() {}
+
+ protected:
+  void Awake() override {
+    if (!Instance) Instance = this;
+  }
+};
+
+inline engine::Ref<MishMan> MishMan::Instance;

@@ -1,0 +1,23 @@
+#pragma once
+// NagManager: gifts and prompts on timers. Declared with the members the framework uses.
+
+#include "engine/core/Ref.h"
+#include "game/framework/MonoBase.h"
+
+class NagManager : public MonoBase {
+  ENGINE_COMPONENT(NagManager)
+
+ public:
+  static engine::Ref<NagManager> self;
+
+  /// Game time of the last level entry, s.
+  float levelEnterTime = 0;
+
+  NagManager() = default;
+
+ protected:
+  // The last instance wins.
+  void Awake() override { self = this; }
+};
+
+inline engine::Ref<NagManager> NagManager::self;

@@ -1,0 +1,28 @@
+#pragma once
+// PlayerHandler: the firefighter on foot. Declared with the members the framework calls.
+
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Vector3.h"
+#include "game/framework/MonoBase.h"
+
+class PlayerHandler : public MonoBase {
+  ENGINE_COMPONENT(PlayerHandler)
+
+ public:
+  /// The first-person camera point.
+  engine::Ref<engine::Transform> CameraTransform;
+
+  PlayerHandler() = default;
+
+  /// No obstacle within 1 m of `Position`. Needs the physics overlap query; until the player's
+  /// own work lands every position counts as free.
+  virtual bool CanSpawnAtPosition(const engine::Vector3& /*Position*/) { return true; }
+  /// Places the player at `Position`, facing `Forward`.
+  virtual void SetSpawnPosition(const engine::Vector3& Position, const engine::Vector3& Forward) {
+    trans()->SetPosition(Position);
+    if (Forward.sqrMagnitude() > 0) trans()->SetForward(Forward);
+  }
+  /// Switches the hose off at once. Not built yet: does nothing.
+  virtual void ForceDisableHose() {}
+};

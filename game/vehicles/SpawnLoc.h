@@ -1,0 +1,3 @@
+#pragma once
+// Where a vehicle spawns.
+enum class SpawnLoc { AUTO, GARAGE, WORLD };

@@ -25,6 +25,15 @@ void NrbfEncode(benchmark::State& state) {
 }
 BENCHMARK(NrbfEncode);
 
+void NrbfSerializeBuiltGraph(benchmark::State& state) {
+  nrbf::Graph g = samples::Make("analytics");
+  for (auto _ : state) {
+    auto out = nrbf::Serialize(g);
+    benchmark::DoNotOptimize(out.Value().buffer.data());
+  }
+}
+BENCHMARK(NrbfSerializeBuiltGraph);
+
 void NrbfDecode(benchmark::State& state) {
   auto buffer = StoredBuffer();
   for (auto _ : state) {

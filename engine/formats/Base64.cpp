@@ -50,7 +50,18 @@ Result<std::vector<uint8_t>> Base64Decode(std::string_view text) {
   if (!text.empty() && text.back() == '=') pad = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
   std::vector<uint8_t> out;
   out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
+  size_t fast = text.size() >= 4 ? text.size() - 4 : 0;
+  size_t i = 0;
+  for (; i < fast; i += 4) {
+    int32_t a = kDecode[static_cast<uint8_t>(text[i])], b = kDecode[static_cast<uint8_t>(text[i + 1])];
+    int32_t c = kDecode[static_cast<uint8_t>(text[i + 2])], d = kDecode[static_cast<uint8_t>(text[i + 3])];
+    if ((a | b | c | d) < 0) break;  // the careful loop below names the bad character
+    uint32_t v = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+  }
+  for (; i < text.size(); i += 4) {
     bool last = i + 4 == text.size();
     uint32_t v = 0;
     for (size_t k = 0; k < 4; ++k) {

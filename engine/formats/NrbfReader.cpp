@@ -32,13 +32,6 @@ enum Record : uint8_t {
   kArraySingleString = 17,
 };
 
-struct ClassMeta {
-  std::string name;
-  std::string library;
-  std::vector<std::string> names;
-  std::vector<MemberType> types;
-};
-
 enum class Slot { TopLevel, Member, Element };
 
 bool ValidPrimitive(uint8_t p) { return p >= 1 && p <= 16 && p != 4; }
@@ -238,55 +231,54 @@ class Reader {
     return true;
   }
 
-  // A class record (type already read). Gives the new object through `out`.
+  // A class record (type already read). Gives the new object through `out`. The metadata of a
+  // class lives in the first object read with it; later records of the class copy it from there.
   bool ClassRecord(uint8_t type, int depth, Object*& out) {
     if (depth > m_limits.maxDepth) return Fail("records nested too deeply");
     int32_t id;
-    std::shared_ptr<const ClassMeta> meta;
+    auto owned = std::make_unique<ClassObject>();
+    ClassObject* obj = owned.get();
+    m_graph.Adopt(std::move(owned));
     if (type == kClassWithId) {
       int32_t metaId;
       if (!I32(id) || !I32(metaId)) return false;
       auto it = m_metas.find(metaId);
       if (it == m_metas.end()) return Fail("class metadata of object " + std::to_string(metaId) + " is unknown");
-      meta = it->second;
+      const ClassObject* first = it->second;
+      if (!Budget(first->members.size())) return false;
+      obj->typeName = first->typeName;
+      obj->library = first->library;
+      obj->members.resize(first->members.size());
+      for (size_t i = 0; i < first->members.size(); ++i) {
+        obj->members[i].name = first->members[i].name;
+        obj->members[i].type = first->members[i].type;
+      }
     } else if (type == kSystemClassWithMembersAndTypes || type == kClassWithMembersAndTypes) {
-      auto m = std::make_shared<ClassMeta>();
       int32_t count;
-      if (!I32(id) || !String(m->name, false) || !Count(count, "member count")) return false;
+      if (!I32(id) || !String(obj->typeName, false) || !Count(count, "member count")) return false;
       // Every member takes at least a name byte and a type byte.
       if (static_cast<size_t>(count) > Left() / 2) return Fail("member count exceeds the stream");
-      m->names.resize(count);
-      m->types.resize(count);
-      for (auto& n : m->names)
-        if (!String(n, false)) return false;
-      for (auto& t : m->types)
-        if (!BinaryTypeByte(t.kind)) return false;
-      for (auto& t : m->types)
-        if (!TypeInfo(t)) return false;
+      if (!Budget(static_cast<size_t>(count))) return false;
+      obj->members.resize(static_cast<size_t>(count));
+      for (auto& m : obj->members)
+        if (!String(m.name, false)) return false;
+      for (auto& m : obj->members)
+        if (!BinaryTypeByte(m.type.kind)) return false;
+      for (auto& m : obj->members)
+        if (!TypeInfo(m.type)) return false;
       if (type == kClassWithMembersAndTypes) {
         int32_t lib;
-        if (!I32(lib) || !LibraryName(lib, m->library)) return false;
+        if (!I32(lib) || !LibraryName(lib, obj->library)) return false;
       }
-      meta = std::move(m);
     } else {
       return Fail("class records without member types are not supported");
     }
-    if (!Budget(meta->names.size())) return false;
-    auto owned = std::make_unique<ClassObject>();
-    ClassObject* obj = owned.get();
-    m_graph.Adopt(std::move(owned));
     if (!Register(id, obj)) return false;
-    m_metas[id] = meta;
-    obj->typeName = meta->name;
-    obj->library = meta->library;
+    m_metas[id] = obj;
     // The runtime gives inline value types negative ids; keep them inline when written again.
     obj->valueType = id < 0;
-    obj->members.resize(meta->names.size());
     out = obj;
-    for (size_t i = 0; i < meta->names.size(); ++i) {
-      Member& m = obj->members[i];
-      m.name = meta->names[i];
-      m.type = meta->types[i];
+    for (auto& m : obj->members) {
       if (m.type.kind == BinaryType::Primitive) {
         if (!Primitive(m.type.primitive, m.value)) return false;
       } else {
@@ -493,7 +485,7 @@ class Reader {
   Graph m_graph;
   std::unordered_map<int32_t, Object*> m_objects;
   std::unordered_map<int32_t, std::string> m_strings;
-  std::unordered_map<int32_t, std::shared_ptr<const ClassMeta>> m_metas;
+  std::unordered_map<int32_t, const ClassObject*> m_metas;
   std::unordered_map<int32_t, std::string> m_libraries;
   std::vector<Pending> m_pending;
   std::string m_error;

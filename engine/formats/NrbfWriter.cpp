@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace engine::nrbf {
@@ -37,6 +36,17 @@ constexpr size_t kStringPiece = 256;
 constexpr size_t kArrayPiece = 4096;
 constexpr int kMaxInlineDepth = 64;
 
+// Names the slot being written, for error texts; built only when something fails.
+struct Where {
+  const std::string* owner = nullptr;
+  const std::string* member = nullptr;
+  const char* fixed = nullptr;
+  std::string Text() const {
+    if (fixed) return fixed;
+    return (owner ? *owner : std::string()) + "." + (member ? *member : std::string());
+  }
+};
+
 bool IsArrayKind(BinaryType k) {
   return k == BinaryType::ObjectArray || k == BinaryType::StringArray || k == BinaryType::PrimitiveArray;
 }
@@ -54,9 +64,8 @@ class Writer {
     PutI32(1);
     PutI32(0);
     m_queue.push_back(root);
-    while (!m_queue.empty() && m_error.empty()) {
-      const Object* obj = m_queue.front();
-      m_queue.pop_front();
+    for (size_t next = 0; next < m_queue.size() && m_error.empty(); ++next) {
+      const Object* obj = m_queue[next];
       WriteObject(*obj, m_ids[obj], 0);
     }
     if (!m_error.empty()) return R::Fail(m_error);
@@ -162,19 +171,28 @@ class Writer {
     }
   }
 
-  bool WritePrimitive(PrimitiveType type, const Value& v, std::string_view what) {
-    if (PrimitiveOf(v) != type) return Fail(std::string(what) + ": value does not match its primitive type");
-    std::string raw;
-    if (!RawBytes(v, raw)) return false;
-    Put(raw.data(), raw.size());
-    return true;
+  bool WritePrimitive(PrimitiveType type, const Value& v, const Where& where) {
+    if (PrimitiveOf(v) != type) return Fail(where.Text() + ": value does not match its primitive type");
+    switch (v.index()) {
+      case 1: PutU8(std::get<bool>(v) ? 1 : 0); return true;
+      case 7: PutLE(std::get<int32_t>(v)); return true;
+      case 9: PutLE(std::get<int64_t>(v)); return true;
+      case 11: PutLE(std::get<float>(v)); return true;
+      case 12: PutLE(std::get<double>(v)); return true;
+      default: {
+        std::string raw;
+        if (!RawBytes(v, raw)) return false;
+        Put(raw.data(), raw.size());
+        return true;
+      }
+    }
   }
 
   int32_t LibraryId(const std::string& library) {
     auto it = m_libraries.find(library);
     if (it != m_libraries.end()) return it->second;
     int32_t id = NextId();
-    m_libraries[library] = id;
+    m_libraries.emplace(library, id);
     PutU8(kBinaryLibrary);
     PutI32(id);
     PutString(library);
@@ -188,17 +206,17 @@ class Writer {
       case BinaryType::SystemClass: PutString(t.typeName); break;
       case BinaryType::Class:
         PutString(t.typeName);
-        PutI32(m_libraries[t.library]);
+        PutI32(m_libraries.at(t.library));
         break;
       default: break;
     }
   }
 
-  bool CheckType(const MemberType& t, std::string_view what) {
+  bool CheckType(const MemberType& t, const Where& where) {
     if ((t.kind == BinaryType::Class || t.kind == BinaryType::SystemClass) && t.typeName.empty())
-      return Fail(std::string(what) + ": class type without a name");
+      return Fail(where.Text() + ": class type without a name");
     if (t.kind == BinaryType::Class && t.library.empty())
-      return Fail(std::string(what) + ": class type without a library");
+      return Fail(where.Text() + ": class type without a library");
     return true;
   }
 
@@ -226,19 +244,18 @@ class Writer {
       return;
     }
     for (const auto& m : c.members)
-      if (!CheckType(m.type, c.typeName + "." + m.name)) return;
+      if (!CheckType(m.type, Where{&c.typeName, &m.name})) return;
     int32_t libId = c.library.empty() ? 0 : LibraryId(c.library);
     for (const auto& m : c.members)
       if (m.type.kind == BinaryType::Class) LibraryId(m.type.library);
 
-    std::string key = c.typeName + '\n' + c.library;
-    auto seen = m_metadata.find(key);
-    if (seen != m_metadata.end() && SameShape(*seen->second.first, c)) {
+    auto seen = m_metadata.find(c.typeName);
+    if (seen != m_metadata.end() && seen->second.first->library == c.library && SameShape(*seen->second.first, c)) {
       PutU8(kClassWithId);
       PutI32(id);
       PutI32(seen->second.second);
     } else {
-      if (seen == m_metadata.end()) m_metadata[key] = {&c, id};
+      if (seen == m_metadata.end()) m_metadata.emplace(c.typeName, std::make_pair(&c, id));
       PutU8(c.library.empty() ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
       PutI32(id);
       PutString(c.typeName);
@@ -250,22 +267,22 @@ class Writer {
     }
     for (const auto& m : c.members) {
       if (!m_error.empty()) return;
-      std::string what = c.typeName + "." + m.name;
+      Where where{&c.typeName, &m.name};
       if (m.type.kind == BinaryType::Primitive)
-        WritePrimitive(m.type.primitive, m.value, what);
+        WritePrimitive(m.type.primitive, m.value, where);
       else
-        WriteValueRecord(m.type.kind, m.value, depth, what);
+        WriteValueRecord(m.type.kind, m.value, depth, where);
     }
   }
 
   // A non-primitive slot: null, a string, a boxed primitive (object slots), an inline value
   // type or a reference to an object written later.
-  void WriteValueRecord(BinaryType slot, const Value& v, int depth, const std::string& what) {
+  void WriteValueRecord(BinaryType slot, const Value& v, int depth, const Where& where) {
     if (IsNull(v)) {
       PutU8(kObjectNull);
     } else if (const auto* s = std::get_if<std::string>(&v)) {
       if (slot != BinaryType::String && slot != BinaryType::Object) {
-        Fail(what + ": a string in a slot of another type");
+        Fail(where.Text() + ": a string in a slot of another type");
         return;
       }
       PutU8(kBinaryObjectString);
@@ -273,12 +290,12 @@ class Writer {
       PutString(*s);
     } else if (auto p = PrimitiveOf(v)) {
       if (slot != BinaryType::Object) {
-        Fail(what + ": a primitive in a slot of another type");
+        Fail(where.Text() + ": a primitive in a slot of another type");
         return;
       }
       PutU8(kMemberPrimitiveTyped);
       PutU8(static_cast<uint8_t>(*p));
-      WritePrimitive(*p, v, what);
+      WritePrimitive(*p, v, where);
     } else {
       const Object* obj = std::get<Object*>(v);
       if (!obj) {
@@ -286,7 +303,7 @@ class Writer {
         return;
       }
       if (slot == BinaryType::String) {
-        Fail(what + ": an object in a string slot");
+        Fail(where.Text() + ": an object in a string slot");
         return;
       }
       const ClassObject* c = obj->AsClass();
@@ -324,7 +341,7 @@ class Writer {
   void WriteArray(const ArrayObject& a, int32_t id, int depth) {
     const MemberType& el = a.element;
     auto length = static_cast<int32_t>(a.items.size());
-    if (!CheckType(el, "array element")) return;
+    if (!CheckType(el, Where{nullptr, nullptr, "array element"})) return;
     if (el.kind == BinaryType::Primitive) {
       PutU8(kArraySinglePrimitive);
       PutI32(id);
@@ -363,7 +380,7 @@ class Writer {
         continue;
       }
       FlushNulls(nulls);
-      WriteValueRecord(el.kind, v, depth, "array item");
+      WriteValueRecord(el.kind, v, depth, Where{nullptr, nullptr, "array item"});
     }
     FlushNulls(nulls);
   }
@@ -372,10 +389,11 @@ class Writer {
   size_t m_pos = 0;
   int32_t m_nextId = 1;
   std::unordered_map<const Object*, int32_t> m_ids;
-  std::deque<const Object*> m_queue;
-  std::map<std::string, int32_t> m_libraries;
-  // type name + library -> first object written with full metadata, and its id
-  std::map<std::string, std::pair<const ClassObject*, int32_t>> m_metadata;
+  std::vector<const Object*> m_queue;  // objects in the order met; written front to back
+  // Keys view strings of the graph, which stays unchanged while it is written.
+  std::unordered_map<std::string_view, int32_t> m_libraries;
+  // type name -> first object written with full metadata, and its id
+  std::unordered_map<std::string_view, std::pair<const ClassObject*, int32_t>> m_metadata;
   std::string m_error;
 };
 

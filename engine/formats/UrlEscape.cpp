@@ -1,6 +1,7 @@
 #include "engine/formats/UrlEscape.h"
 
 #include <array>
+#include <cstring>
 
 namespace engine {
 
@@ -18,6 +19,27 @@ constexpr std::array<bool, 256> MakeEscapeTable() {
 constexpr std::array<bool, 256> kEscape = MakeEscapeTable();
 constexpr char kHex[] = "0123456789abcdef";
 
+struct Escaped {
+  char text[4];
+  size_t length;
+};
+
+constexpr std::array<Escaped, 256> MakeEscapedTable() {
+  std::array<Escaped, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    if (b == 0x20) {
+      t[b] = {{'+', 0, 0, 0}, 1};
+    } else if (kEscape[b]) {
+      t[b] = {{'%', kHex[b >> 4], kHex[b & 15], 0}, 3};
+    } else {
+      t[b] = {{static_cast<char>(b), 0, 0, 0}, 1};
+    }
+  }
+  return t;
+}
+
+constexpr std::array<Escaped, 256> kEscaped = MakeEscapedTable();
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -30,36 +52,36 @@ int HexValue(char c) {
 bool UrlEscapesByte(unsigned char byte) { return kEscape[byte]; }
 
 std::string UrlEscape(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2 + 8);
+  size_t n = bytes.size();
+  for (char ch : bytes) n += kEscape[static_cast<unsigned char>(ch)] ? 2 : 0;
+  // Each byte copies its 4-byte table entry and moves on by the entry's length: no branches.
+  std::string out(n + 3, '\0');
+  char* o = out.data();
   for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b == 0x20) {
-      out.push_back('+');
-    } else if (kEscape[b]) {
-      char esc[3] = {'%', kHex[b >> 4], kHex[b & 15]};
-      out.append(esc, 3);
-    } else {
-      out.push_back(ch);
-    }
+    const Escaped& e = kEscaped[static_cast<unsigned char>(ch)];
+    std::memcpy(o, e.text, 4);
+    o += e.length;
   }
+  out.resize(n);
   return out;
 }
 
 std::string UrlUnescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  std::string out(text.size(), '\0');
+  char* o = out.data();
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
     char c = text[i];
     if (c == '+') {
-      out.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      *o++ = ' ';
+    } else if (c == '%' && i + 2 < n && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      *o++ = static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
       i += 2;
     } else {
-      out.push_back(c);
+      *o++ = c;
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -1,0 +1,108 @@
+#pragma once
+// Internal to the GL renderer: draws the widget kit's draw lists as batched quads in window
+// pixels (origin bottom-left), with per-vertex clipping so panels do not break batches.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/render/gl/GLCommon.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace engine {
+class TrueTypeFont;
+class UIRoot;
+class Texture2D;
+}
+
+namespace engine::gl {
+
+/// Clipping of one quad in pixels; inactive when off.
+struct PixelClip {
+  bool on = false;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float softX = 0, softY = 0;
+};
+
+/// Generated sprite pictures packed into one texture, found by name and size.
+class SpriteSheet {
+ public:
+  static constexpr int kSize = 2048;
+  struct Entry {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  ~SpriteSheet();
+  /// The entry for `name` drawn at w x h pixels (made on first use).
+  const Entry& Get(const std::string& name, int w, int h);
+  /// Uploads new pictures; returns the texture.
+  GLuint Texture();
+  int pictures() const { return static_cast<int>(m_entries.size()); }
+
+ private:
+  std::vector<std::uint8_t> m_pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+  std::unordered_map<std::string, Entry> m_entries;
+  int m_shelfX = 0, m_shelfY = 0, m_shelfH = 0;
+  bool m_dirty = true;
+  GLuint m_texture = 0;
+  Entry m_fallback;
+};
+
+class UiPass {
+ public:
+  UiPass();
+  ~UiPass();
+  bool ok() const { return m_program != 0; }
+  const std::string& error() const { return m_error; }
+
+  void SetFont(std::shared_ptr<const TrueTypeFont> font) { m_font = std::move(font); }
+  SpriteSheet& sprites() { return m_sprites; }
+  /// Makes sure every sprite name in `list` has its picture (called before the frame's quads).
+  void Begin(int width, int height);
+  void DrawList(const UIRoot& root, const UIDrawList& list);
+  /// A filled rect in pixels.
+  void Rect(float x0, float y0, float x1, float y1, const Color& color);
+  /// Text in pixels from the pen at (x, baseline y), `size` pixels high; returns its width.
+  float Text(const std::string& utf8, float x, float y, float size, const Color& color, bool bold = false);
+  float MeasureText(const std::string& utf8, float size, bool bold = false) const;
+  /// Sends the quads drawn since Begin; returns draw calls made.
+  int End();
+  int quads() const { return m_quadCount; }
+
+ private:
+  struct Vertex {
+    float x, y, u, v;
+    float r, g, b, a;
+    float cx0, cy0, cx1, cy1, sx, sy;
+    float mode;
+  };
+  void Quad(GLuint texture, float mode, const Vector2 (&px)[4], const Vector2 (&uv)[4], const Color& c,
+            const PixelClip& clip);
+  void Flush();
+  void DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip);
+  void DrawTexture(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip);
+  void DrawLabel(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip);
+  GLuint FontTexture();
+  GLuint TextureOf(const Texture2D& texture);
+
+  std::string m_error;
+  GLuint m_program = 0, m_vao = 0, m_vbo = 0;
+  GLint m_screenLoc = -1;
+  GLuint m_white = 0, m_fontTexture = 0;
+  std::shared_ptr<const TrueTypeFont> m_font;
+  SpriteSheet m_sprites;
+  struct CachedTexture {
+    GLuint id = 0;
+    std::uint64_t version = 0;
+  };
+  std::unordered_map<const Texture2D*, CachedTexture> m_textures;
+  std::vector<Vertex> m_vertices;
+  GLuint m_batchTexture = 0;
+  int m_width = 1, m_height = 1;
+  int m_drawCalls = 0;
+  int m_quadCount = 0;
+};
+
+}  // namespace engine::gl

@@ -2,8 +2,15 @@
 
 #include <string>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputDevices.h"
+#include "engine/ui/BoxCollider2D.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
 #include "game/controls/CameraManager.h"
@@ -40,26 +47,88 @@ SceneObject* Child(engine::Scene& scene, SceneObject* parent, const std::string&
   return scene.CreateObject(name, parent ? parent->transform() : nullptr);
 }
 
-// Buttons and labels of each screen, by object name. The widget kit's button and label
-// components join them as the screens get their widgets.
+engine::UILabel* Label(engine::Scene& scene, SceneObject* parent, const std::string& name, const std::string& text,
+                       engine::Vector3 at = {}) {
+  SceneObject* o = Child(scene, parent, name);
+  o->transform()->SetLocalPosition(at);
+  auto* label = o->AddComponent<engine::UILabel>();
+  label->SetText(text);
+  label->SetDimensions(400, 40);
+  return label;
+}
+
+// A sprite button with its hit area and a caption.
+engine::UIButton* Button(engine::Scene& scene, SceneObject* parent, const std::string& name, const std::string& caption,
+                         engine::Vector3 at) {
+  SceneObject* o = Child(scene, parent, name);
+  o->transform()->SetLocalPosition(at);
+  auto* sprite = o->AddComponent<engine::UISprite>();
+  sprite->SetSpriteName("button");
+  sprite->SetDimensions(260, 70);
+  o->AddComponent<engine::BoxCollider2D>();
+  auto* button = o->AddComponent<engine::UIButton>();
+  Label(scene, o, "Label", caption);
+  return button;
+}
+
+struct ButtonSpec {
+  const char* name;
+  const char* caption;
+};
+
+// Buttons and labels of each screen. The button actions are wired by the action dispatcher;
+// the map and main-menu buttons are wired in BuildFramework.
 void AddScreenContents(engine::Scene& scene, ScreenManager::ScreenType type, SceneObject* root) {
   using S = ScreenManager::ScreenType;
-  auto add = [&](std::initializer_list<const char*> names) {
-    for (const char* n : names) Child(scene, root, n);
+  auto buttons = [&](std::initializer_list<ButtonSpec> specs) {
+    float y = 120;
+    for (const ButtonSpec& b : specs) {
+      Button(scene, root, b.name, b.caption, {0, y, 0});
+      y -= 90;
+    }
   };
+  auto title = [&](const char* text) { Label(scene, root, "Title", text, {0, 260, 0}); };
   switch (type) {
-    case S::Loading: add({"LoadingLabel"}); break;
-    case S::Menu: add({"StartGameMap1", "StartGameMap2", "ChangeControls", "Title"}); break;
-    case S::Pause: add({"Resume", "GoMainMenu", "HandedMode", "AdsButton"}); break;
-    case S::Backscreen: add({"BackscreenResume", "BackscreenQuit", "BackscreenLabel"}); break;
-    case S::ControlSelect: add({"ChooseJoystick", "ChooseTilt", "ControlSelectLabel"}); break;
-    case S::OutOfFuel: add({"Refuel", "AdsButton", "OutOfFuelLabel"}); break;
-    case S::LevelSelect: add({"StartGameMap1", "StartGameMap2"}); break;
-    case S::BikeSelect: add({"NextBike", "PreviousBike", "SelectBike"}); break;
-    case S::ControlSelectAdvanced: add({"ChooseJoystick", "ChooseTilt", "SensitivityBar"}); break;
-    case S::OutOfWater: add({"RefillWater", "OutOfWaterLabel"}); break;
-    case S::GDPR: add({"ContinuePersonalised", "ContinueUnpersonalised"}); break;
-    case S::LevelPassed: add({"Claim", "ClaimDouble", "TipLabel"}); break;
+    case S::Loading: title("Loading..."); break;
+    case S::Menu:
+      buttons({{"StartGameMap1", "City"}, {"StartGameMap2", "Coast"}, {"ChangeControls", "Controls"}});
+      break;
+    case S::Pause:
+      title("Paused");
+      buttons({{"Resume", "Resume"}, {"GoMainMenu", "Main Menu"}, {"HandedMode", ""}, {"AdsButton", "Free Cash"}});
+      break;
+    case S::Backscreen:
+      title("Quit the game?");
+      buttons({{"BackscreenResume", "Resume"}, {"BackscreenQuit", "Quit"}});
+      break;
+    case S::ControlSelect:
+      title("Choose your controls");
+      buttons({{"ChooseJoystick", "Joystick"}, {"ChooseTilt", "Tilt"}});
+      break;
+    case S::OutOfFuel:
+      title("Out of fuel!");
+      buttons({{"Refuel", "Refuel"}, {"AdsButton", "Double Fuel"}});
+      break;
+    case S::LevelSelect: buttons({{"StartGameMap1", "City"}, {"StartGameMap2", "Coast"}}); break;
+    case S::BikeSelect:
+      buttons({{"NextBike", ">"}, {"PreviousBike", "<"}, {"SelectBike", "Ride"}});
+      break;
+    case S::ControlSelectAdvanced:
+      title("Controls");
+      buttons({{"ChooseJoystick", "Joystick"}, {"ChooseTilt", "Tilt"}});
+      break;
+    case S::OutOfWater:
+      title("Out of water!");
+      buttons({{"RefillWater", "Refill"}});
+      break;
+    case S::GDPR:
+      title("Ad personalisation");
+      buttons({{"ContinuePersonalised", "Agree"}, {"ContinueUnpersonalised", "No thanks"}});
+      break;
+    case S::LevelPassed:
+      title("Level Passed!");
+      buttons({{"Claim", "Claim"}, {"ClaimDouble", "Claim x2"}});
+      break;
     case S::Ingame:
     case S::Unknown: break;
   }
@@ -82,10 +151,10 @@ void BuildIngameHud(engine::Scene& scene, SceneObject* ingame, GameManager& game
   game.RightHandedObjects = {Child(scene, vehicleHud, "RightHandedControls")};
   game.LeftHandedObjects = {Child(scene, vehicleHud, "LeftHandedControls")};
 
-  game.BikeSelectFlash = Child(scene, vehicleHud, "BikeSelectButton");
-  game.RespawnButtonFlash = Child(scene, vehicleHud, "RespawnButton");
-  game.UnlinkTrailerButtonFlash = Child(scene, vehicleHud, "UnlinkTrailerButton");
-  game.RepairTrailerButtonFlash = Child(scene, vehicleHud, "RepairTrailerButton");
+  game.BikeSelectFlash = Button(scene, vehicleHud, "BikeSelectButton", "", {560, 300, 0})->sceneObject();
+  game.RespawnButtonFlash = Button(scene, vehicleHud, "RespawnButton", "", {560, 200, 0})->sceneObject();
+  game.UnlinkTrailerButtonFlash = Button(scene, vehicleHud, "UnlinkTrailerButton", "", {560, 100, 0})->sceneObject();
+  game.RepairTrailerButtonFlash = Button(scene, vehicleHud, "RepairTrailerButton", "", {560, 0, 0})->sceneObject();
   game.cashUI = Child(scene, ingame, "CashUI");
   game.tipContainer = Child(scene, ingame, "TipContainer");
 }
@@ -144,6 +213,30 @@ Row AxisRow(const std::string& name, int axis) {
 // 9 left bumper, 10 right bumper, 11-14 d-pad up, down, left, right; axes 0/1 left stick,
 // 2/3 right stick, 4/5 left and right trigger.
 constexpr int kControllerAxisCount = 6;
+
+engine::UIButton* ButtonAt(SceneObject* screen, const char* path) {
+  engine::Transform* t = screen->transform()->Find(path);
+  return t ? t->sceneObject()->GetComponent<engine::UIButton>() : nullptr;
+}
+
+// The map buttons and the main-menu button; the other actions belong to the action dispatcher.
+void WireButtons(const FrameworkScene& fw) {
+  Ref<GameManager> game = fw.game;
+  using S = ScreenManager::ScreenType;
+  for (S screen : {S::Menu, S::LevelSelect}) {
+    for (int map = 0; map < 2; ++map) {
+      const char* name = map == 0 ? "StartGameMap1" : "StartGameMap2";
+      if (engine::UIButton* b = ButtonAt(fw.Screen(screen), name))
+        b->onClick.Add(b, [game, map] {
+          if (game) game->StartGameMap(map);
+        });
+    }
+  }
+  if (engine::UIButton* b = ButtonAt(fw.Screen(S::Pause), "GoMainMenu"))
+    b->onClick.Add(b, [game] {
+      if (game) game->GoMainMenu();
+    });
+}
 
 }  // namespace
 
@@ -216,11 +309,14 @@ FrameworkScene BuildFramework(engine::Scene& scene) {
   if (engine::Runtime* runtime = scene.runtime()) DefineInputAxes(engine::InputDevices::Of(*runtime));
 
   GameManager& game = *out.game;
+  game.MainAudioMixer = engine::AudioMixer::CreateMaster();
   SceneObject* uiRoot = scene.CreateObject("UI Root");
+  uiRoot->AddComponent<engine::UIRoot>();
   out.uiRoot = uiRoot;
   for (int i = 0; i < ScreenManager::kScreenCount; ++i) {
     auto type = static_cast<ScreenManager::ScreenType>(i);
     SceneObject* root = Child(scene, uiRoot, kScreenNames[i]);
+    root->AddComponent<engine::UIPanel>()->SetDepth(i);
     AddScreenContents(scene, type, root);
     out.screenRoots[i] = root;
     out.screens->screenObj.emplace_back(root);
@@ -228,7 +324,7 @@ FrameworkScene BuildFramework(engine::Scene& scene) {
   BuildIngameHud(scene, out.Screen(ScreenManager::ScreenType::Ingame), game);
   SceneObject* pause = out.Screen(ScreenManager::ScreenType::Pause);
   game.adsButtonOnThePauseScreen = pause->transform()->Find("AdsButton")->sceneObject();
-  game.HandedModeLabel = pause->transform()->Find("HandedMode")->sceneObject();
+  game.HandedModeLabel = pause->transform()->Find("HandedMode/Label")->sceneObject()->GetComponent<engine::UILabel>();
   game.adsButtonOnTheFuelScreen =
       out.Screen(ScreenManager::ScreenType::OutOfFuel)->transform()->Find("AdsButton")->sceneObject();
   game.cashUI_garage = Child(scene, out.Screen(ScreenManager::ScreenType::BikeSelect), "CashUI");
@@ -237,6 +333,7 @@ FrameworkScene BuildFramework(engine::Scene& scene) {
 
   BuildMaps(scene, game);
   BuildPlayer(scene, game);
+  WireButtons(out);
   return out;
 }
 

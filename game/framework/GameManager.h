@@ -12,6 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/UILabel.h"
 #include "game/framework/MonoBase.h"
 #include "game/jobs/ExtraTimeHandler.h"
 #include "game/vehicles/PlayerHandler.h"
@@ -49,7 +50,7 @@ class GameManager : public MonoBase {
   engine::Ref<engine::SceneObject> Hose;
   std::vector<engine::Ref<engine::SceneObject>> menuModels;
   engine::Ref<engine::SceneObject> adsButtonOnThePauseScreen, adsButtonOnTheFuelScreen;
-  engine::Ref<engine::SceneObject> HandedModeLabel;  // carries the handedness toggle's label
+  engine::Ref<engine::UILabel> HandedModeLabel;
   std::vector<engine::Ref<engine::SceneObject>> RightHandedObjects, LeftHandedObjects;
   // The four flashing in-game buttons; each object carries the button widget and its tweener.
   engine::Ref<engine::SceneObject> BikeSelectFlash, RespawnButtonFlash, UnlinkTrailerButtonFlash, RepairTrailerButtonFlash;

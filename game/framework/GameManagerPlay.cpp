@@ -32,7 +32,10 @@ std::string FloatText(float v) {
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-void SetLabelText(engine::SceneObject* /*label*/, const std::string& /*text*/) {}
+void SetLabelText(engine::UILabel* label, const std::string& text) {
+  if (label) label->SetText(text);
+  else engine::Log::Warning(kTag, "handed mode label is missing");
+}
 }  // namespace
 
 void GameManager::SetWasPausedBeforeBackscreen(bool value) {

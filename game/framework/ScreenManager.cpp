@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/ui/UIPanel.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/SquareBannerTemplate.h"
 #include "game/framework/AnalyticsStore.h"
@@ -11,7 +12,9 @@
 
 namespace {
 // A fade elsewhere may have lowered the in-game panel's alpha.
-void SetIngamePanelAlpha(engine::SceneObject& /*screen*/) {}
+void SetIngamePanelAlpha(engine::SceneObject& screen) {
+  if (engine::UIPanel* panel = screen.GetComponent<engine::UIPanel>()) panel->SetAlpha(1);
+}
 }  // namespace
 
 std::string_view ScreenManager::AnalyticsName(ScreenType type) {

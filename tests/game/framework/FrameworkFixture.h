@@ -222,6 +222,8 @@ class FrameworkFixture : public SceneFixture {
       traffic = Add<RecordingTraffic>(s, "Traffic");
       vehicles = Add<RecordingVehicles>(s, "Vehicles");
       fuel = Add<RecordingFuel>(s, "Fuel");
+      fuel->FuelContainer = s.CreateObject("FuelBar");
+      fuel->WaterbarContainer = s.CreateObject("WaterBar");
       garage = Add<RecordingGarage>(s, "Garage");
       jobs = Add<RecordingJobs>(s, "Jobs");
       camera = Add<RecordingCamera>(s, "Camera");

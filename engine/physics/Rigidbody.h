@@ -121,13 +121,25 @@ class Rigidbody : public Behaviour {
   void SetState(detail::BodyState* state) { m_state = state; }
   /// True once (then false): lets a body log bad input only once.
   bool TakeBadInputReport();
+  bool hasCustomCenterOfMass() const { return m_customCenterOfMass; }
+  const Vector3& storedCenterOfMass() const { return m_centerOfMass; }
+  void SetComputedCenterOfMass(const Vector3& value) { m_centerOfMass = value; }
+  bool hasCustomInertia() const { return m_customInertia; }
+  const Vector3& storedInertia() const { return m_inertiaTensor; }
+  void SetComputedInertia(const Vector3& value) { m_inertiaTensor = value; }
+  /// Velocities kept while the body is out of the world.
+  const Vector3& storedVelocity() const { return m_velocity; }
+  const Vector3& storedAngularVelocity() const { return m_angularVelocity; }
+  void StoreVelocities(const Vector3& linear, const Vector3& angular) {
+    m_velocity = linear;
+    m_angularVelocity = angular;
+  }
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  friend struct detail::BodyState;
   bool CheckFinite(const Vector3& v, const char* what);
 
   float m_mass = 1.0f;

@@ -1,0 +1,112 @@
+#include "engine/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+void WheelCollider::OnEnable() { PhysicsWorld::Get(runtime()).AddWheel(*this); }
+void WheelCollider::OnDisable() {
+  if (auto* w = runtime().GetSystem<PhysicsWorld>()) w->RemoveWheel(*this);
+  ClearContact();
+  m_sprungMass = 0.0f;
+}
+
+void WheelCollider::SetSteerAngle(float degrees) {
+  if (std::isfinite(degrees)) m_steerAngle = degrees;
+}
+
+void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold) {
+  m_substepThreshold = speedThreshold;
+  m_substepsBelow = std::max(1, stepsBelowThreshold);
+  m_substepsAbove = std::max(1, stepsAboveThreshold);
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+  if (!m_grounded) return false;
+  hit = m_hit;
+  return true;
+}
+
+Vector3 WheelCollider::MountPoint() const { return transform()->TransformPoint(center); }
+
+void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
+  Transform* t = transform();
+  const float drop = m_grounded ? m_extension : std::max(0.0f, suspensionDistance);
+  position = MountPoint() - t->up() * drop;
+  rotation = t->rotation() * Quaternion::AngleAxis(m_steerAngle, Vector3::up);
+}
+
+void WheelCollider::ClearContact() {
+  m_grounded = false;
+  m_compression = 0.0f;
+  m_lastCompressedLength = -1.0f;
+  m_extension = std::max(0.0f, suspensionDistance);
+  m_hit = WheelHit();
+}
+
+void WheelCollider::StepSuspension(Rigidbody& body, float dt) {
+  PhysicsWorld* world = runtime().GetSystem<PhysicsWorld>();
+  if (!world || !isActiveAndEnabled()) return;
+  Transform* t = transform();
+  const Vector3 up = t->up();
+  const Vector3 origin = MountPoint();
+  const float travel = std::max(0.0f, suspensionDistance);
+  const float r = std::max(0.0f, radius);
+
+  // Ray: from the mount point down over the travel and the radius; the wheel centre sits a
+  // radius above the hit. Sphere: the wheel itself swept down over the travel.
+  RaycastHit hit;
+  bool grounded = false;
+  float extension = 0.0f;
+  if (useSphereCast && r > 0) {
+    grounded = world->SuspensionCast(origin, -up, travel > 0 ? travel : 1e-4f, r, &body,
+                                     sceneObject()->layer(), &hit);
+    extension = hit.distance;
+  }
+  if (!grounded) {
+    // Also the fall-back of a sphere that starts inside the ground.
+    grounded = world->SuspensionCast(origin, -up, travel + r, 0.0f, &body, sceneObject()->layer(), &hit);
+    extension = hit.distance - r;
+  }
+  if (!grounded) {
+    ClearContact();
+    return;
+  }
+
+  const float compressedLength = travel - extension;
+  const float compression = travel > 0 ? compressedLength / travel : 1.0f;
+  const float speed = (m_lastCompressedLength < 0 || dt <= 0) ? 0.0f : (compressedLength - m_lastCompressedLength) / dt;
+  const float g = world->gravity().magnitude();
+  // F = max(0, sprungMass * g + spring * (compression - target) * distance + damper * speed)
+  const float force = std::max(0.0f, m_sprungMass * g +
+                                         suspensionSpring.spring * (compression - suspensionSpring.targetPosition) * travel +
+                                         suspensionSpring.damper * speed);
+  body.AddForceAtPosition(up * force, hit.point);
+  if (Rigidbody* ground = hit.rigidbody; ground && ground != &body && !ground->isKinematic())
+    ground->AddForceAtPosition(up * -force, hit.point);
+
+  m_grounded = true;
+  m_compression = compression;
+  m_extension = extension;
+  m_lastCompressedLength = compressedLength;
+  m_hit.point = hit.point;
+  m_hit.normal = hit.normal;
+  const Vector3 forward = Quaternion::AngleAxis(m_steerAngle, up) * t->forward();
+  Vector3 sideways = Vector3::Cross(hit.normal, forward);
+  if (sideways.sqrMagnitude() < 1e-12f) sideways = t->right();
+  sideways = sideways.normalized();
+  m_hit.sidewaysDir = sideways;
+  m_hit.forwardDir = Vector3::Cross(sideways, hit.normal).normalized();
+  m_hit.force = force;
+  m_hit.forwardSlip = 0.0f;
+  m_hit.sidewaysSlip = 0.0f;
+  m_hit.collider = hit.collider;
+}
+
+}  // namespace engine

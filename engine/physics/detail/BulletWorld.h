@@ -1,0 +1,99 @@
+#pragma once
+// Private to engine/physics: the Bullet side of the world, shared by its .cpp files only.
+// Nothing outside engine/physics includes this header.
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class Joint;
+class WheelCollider;
+}  // namespace engine
+
+namespace engine::detail {
+
+inline btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion Bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline Quaternion FromBt(const btQuaternion& q) {
+  Quaternion r;
+  r.x = q.x();
+  r.y = q.y();
+  r.z = q.z();
+  r.w = q.w();
+  return r;
+}
+
+// Tags in btCollisionObject::getUserIndex().
+constexpr int kBodyObject = 1;
+constexpr int kColliderObject = 2;
+
+struct BodyState;
+struct JointState;
+
+struct ColliderState {
+  Collider* collider = nullptr;
+  PhysicsWorld::Impl* world = nullptr;
+  bool isWheel = false;
+  BodyState* owner = nullptr;                   // null: static
+  std::unique_ptr<btCollisionShape> shape;      // null: not usable (or a wheel)
+  std::unique_ptr<btTriangleMesh> triangles;    // storage of an exact mesh
+  std::vector<float> heights;                   // storage of a height field
+  btTransform shapeOffset = btTransform::getIdentity();  // shape frame in the collider's frame
+  std::unique_ptr<btCollisionObject> object;    // own object: static collider or trigger
+  bool shapeDirty = true;
+  bool needsOwnObject = false;
+  // Last pose seen, to tell game moves from our own write-back.
+  Vector3 lastPosition, lastScale;
+  Quaternion lastRotation;
+  std::vector<std::int64_t> ignored;            // instance ids of colliders never to touch
+};
+
+struct BodyState {
+  Rigidbody* rb = nullptr;
+  PhysicsWorld::Impl* world = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  std::vector<ColliderState*> attached;  // every collider moving with this body, wheels too
+  std::vector<ColliderState*> solids;    // compound child index -> collider
+  bool compoundDirty = true;
+  Vector3 com{0, 0, 0};                  // centre of mass in the object's rigid frame
+  Vector3 lastPosition;
+  Quaternion lastRotation;
+  Vector3 preStepVelocity{0, 0, 0};
+  btVector3 force{0, 0, 0}, torque{0, 0, 0};  // applied in the next step
+  bool hasMovePosition = false, hasMoveRotation = false;
+  Vector3 movePosition;
+  Quaternion moveRotation;
+  bool kinematicInWorld = false;
+
+  /// Object pose -> Bullet transform (centre of mass frame).
+  btTransform ComTransform(const Vector3& position, const Quaternion& rotation) const;
+  void ObjectPose(Vector3& position, Quaternion& rotation) const;
+};
+
+struct JointState {
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  btJointFeedback feedback;
+  BodyState* a = nullptr;
+  BodyState* b = nullptr;
+  bool dirty = true;
+  bool broken = false;
+  bool warned = false;
+};
+
+}  // namespace engine::detail

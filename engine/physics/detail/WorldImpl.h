@@ -1,0 +1,547 @@
+#pragma once
+// Private to engine/physics: the world's state behind PhysicsWorld, shared by its .cpp files.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicMaterial.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/TerrainCollider.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/physics/detail/BulletWorld.h"
+
+namespace engine {
+
+namespace detail {
+
+inline bool SamePose(const Vector3& p, const Quaternion& q, const Vector3& lp, const Quaternion& lq) {
+  constexpr float kEps = 1e-6f;
+  auto near = [](float a, float b) { return std::fabs(a - b) <= kEps * (1.0f + std::fabs(a)); };
+  return near(p.x, lp.x) && near(p.y, lp.y) && near(p.z, lp.z) && near(q.x, lq.x) && near(q.y, lq.y) &&
+         near(q.z, lq.z) && near(q.w, lq.w);
+}
+
+inline bool SameVector(const Vector3& a, const Vector3& b) {
+  return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f && std::fabs(a.z - b.z) <= 1e-6f;
+}
+
+inline float MaxAbs(const Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+inline Vector3 AbsScale(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+
+inline const PhysicMaterial& DefaultMaterial() {
+  static const PhysicMaterial kDefault;  // immutable, shared by every world
+  return kDefault;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------------------------------------
+struct PhysicsWorld::Impl {
+  struct PairRecord {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    Collision forA, forB;  // solid contacts only
+  };
+
+  struct Filter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      return impl->AllowPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                             static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+  };
+
+  /// The dispatcher knows its world so that the near callback can filter.
+  struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* c, Impl* i) : btCollisionDispatcher(c), impl(i) {}
+    Impl* impl;
+  };
+
+  explicit Impl(PhysicsWorld& o)
+        : owner(o), dispatcher(&config, this), world(&dispatcher, &broadphase, &solver, &config) {
+    filter.impl = this;
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(&Impl::NearCallback);
+    // Static shapes are updated by us when they move.
+    world.setForceUpdateAllAabbs(false);
+    world.setGravity(Bt(o.m_gravity));
+    world.setWorldUserInfo(this);
+    gContactAddedCallback = &Impl::ContactAdded;
+  }
+
+  ~Impl() {
+    for (auto& j : joints)
+      if (j->constraint) world.removeConstraint(j->constraint.get());
+    for (auto& c : colliders)
+      if (c->object) world.removeCollisionObject(c->object.get());
+    for (auto& b : bodies)
+      if (b->body) world.removeRigidBody(b->body.get());
+  }
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  Filter filter;
+
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<std::unique_ptr<BodyState>> bodies;
+  std::vector<std::unique_ptr<JointState>> joints;
+  bool attachDirty = true;
+  bool jointsDirty = true;
+  std::unordered_map<std::uint64_t, PairRecord> pairs;
+  float dt = 0.02f;
+
+  // --- Lookups ------------------------------------------------------------------------------
+  static ColliderState* ColliderOf(const btCollisionObject* obj, int childIndex) {
+    if (!obj) return nullptr;
+    if (obj->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(obj->getUserPointer());
+    if (obj->getUserIndex() == kBodyObject) {
+      auto* b = static_cast<BodyState*>(obj->getUserPointer());
+      if (b->solids.empty()) return nullptr;
+      if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size())) return b->solids[childIndex];
+      return b->solids[0];
+    }
+    return nullptr;
+  }
+
+  static BodyState* BodyOf(const btCollisionObject* obj) {
+    if (!obj) return nullptr;
+    if (obj->getUserIndex() == kBodyObject) return static_cast<BodyState*>(obj->getUserPointer());
+    if (obj->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(obj->getUserPointer())->owner;
+    return nullptr;
+  }
+
+  static bool IsTriggerObject(const btCollisionObject* obj) {
+    return obj->getUserIndex() == kColliderObject &&
+           static_cast<ColliderState*>(obj->getUserPointer())->collider->isTrigger();
+  }
+
+  bool AllowPair(const btCollisionObject* a, const btCollisionObject* b) const {
+    BodyState* ba = BodyOf(a);
+    BodyState* bb = BodyOf(b);
+    if (ba && ba == bb) return false;
+    const bool ta = IsTriggerObject(a), tb = IsTriggerObject(b);
+    const bool movingA = ba && !ba->rb->isKinematic(), movingB = bb && !bb->rb->isKinematic();
+    if (!ta && !tb) {
+      // Only a dynamic body makes contacts.
+      if (!movingA && !movingB) return false;
+    } else if (!ba && !bb) {
+      return false;  // trigger events need a rigid body on one side
+    }
+    if ((ba && !ba->rb->detectCollisions()) || (bb && !bb->rb->detectCollisions())) return false;
+    // Per-collider filters apply when each side is a single collider; compound children are
+    // filtered per contact in the dispatch.
+    const ColliderState* ca = a->getUserIndex() == kColliderObject ? static_cast<ColliderState*>(a->getUserPointer())
+                                                                   : nullptr;
+    const ColliderState* cb = b->getUserIndex() == kColliderObject ? static_cast<ColliderState*>(b->getUserPointer())
+                                                                   : nullptr;
+    const int la = ca ? ca->collider->sceneObject()->layer() : ba->rb->sceneObject()->layer();
+    const int lb = cb ? cb->collider->sceneObject()->layer() : bb->rb->sceneObject()->layer();
+    if (!owner.LayersCollide(la, lb)) return false;
+    if (ca && cb && Ignored(*ca, *cb)) return false;
+    return true;
+  }
+
+  static bool Ignored(const ColliderState& a, const ColliderState& b) {
+    const auto id = b.collider->GetInstanceID();
+    return std::find(a.ignored.begin(), a.ignored.end(), id) != a.ignored.end();
+  }
+
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!static_cast<Dispatcher&>(d).impl->AllowPair(a, b)) {
+      // Settings changed since the pair was made: drop what it had found.
+      if (pair.m_algorithm) {
+        btManifoldArray manifolds;
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+      }
+      return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  }
+
+  static const PhysicMaterial& MaterialOf(const btCollisionObjectWrapper* w) {
+    const btCollisionObject* obj = w->getCollisionObject();
+    ColliderState* c = ColliderOf(obj, w->m_index);
+    if (c && c->collider->sharedMaterial()) return *c->collider->sharedMaterial();
+    return DefaultMaterial();
+  }
+
+  static bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) {
+    const PhysicMaterial& m0 = MaterialOf(w0);
+    const PhysicMaterial& m1 = MaterialOf(w1);
+    cp.m_combinedFriction = PhysicMaterial::Combine(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction,
+                                                    m1.frictionCombine);
+    cp.m_combinedRestitution =
+        PhysicMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
+    return true;
+  }
+
+  // --- Shapes -------------------------------------------------------------------------------
+  void BuildShape(ColliderState& c) {
+    c.shapeDirty = false;
+    c.shape.reset();
+    c.triangles.reset();
+    c.heights.clear();
+    c.shapeOffset.setIdentity();
+    if (c.isWheel) return;
+    Collider& col = *c.collider;
+    const Vector3 scale = AbsScale(col.transform()->lossyScale());
+    c.lastScale = col.transform()->lossyScale();
+    const std::string& name = col.sceneObject()->name();
+    if (auto* box = dynamic_cast<BoxCollider*>(&col)) {
+      Vector3 half = Vector3::Scale(AbsScale(box->size()), scale) * 0.5f;
+      half = Vector3::Max(half, Vector3(1e-4f, 1e-4f, 1e-4f));
+      auto shape = std::make_unique<btBoxShape>(Bt(half));
+      // Keep the margin inside small boxes.
+      shape->setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.5f));
+      c.shape = std::move(shape);
+      c.shapeOffset.setOrigin(Bt(Vector3::Scale(box->center(), col.transform()->lossyScale())));
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(&col)) {
+      c.shape = std::make_unique<btSphereShape>(std::max(1e-4f, std::fabs(sphere->radius()) * MaxAbs(scale)));
+      c.shapeOffset.setOrigin(Bt(Vector3::Scale(sphere->center(), col.transform()->lossyScale())));
+    } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(&col)) {
+      const int dir = std::clamp(capsule->direction(), 0, 2);
+      const float axisScale = dir == 0 ? scale.x : dir == 1 ? scale.y : scale.z;
+      const float radiusScale = dir == 0 ? std::max(scale.y, scale.z)
+                                : dir == 1 ? std::max(scale.x, scale.z)
+                                           : std::max(scale.x, scale.y);
+      const float r = std::max(1e-4f, std::fabs(capsule->radius()) * radiusScale);
+      const float h = std::max(0.0f, std::fabs(capsule->height()) * axisScale - 2.0f * r);
+      if (dir == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, h);
+      else if (dir == 1) c.shape = std::make_unique<btCapsuleShape>(r, h);
+      else c.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+      c.shapeOffset.setOrigin(Bt(Vector3::Scale(capsule->center(), col.transform()->lossyScale())));
+    } else if (auto* mesh = dynamic_cast<MeshCollider*>(&col)) {
+      BuildMesh(c, *mesh, col.transform()->lossyScale(), name);
+    } else if (auto* terrain = dynamic_cast<TerrainCollider*>(&col)) {
+      BuildTerrain(c, *terrain, name);
+    }
+  }
+
+  void BuildMesh(ColliderState& c, const MeshCollider& mesh, const Vector3& scale, const std::string& name) {
+    const auto& data = mesh.sharedMesh();
+    if (!data) return;  // no mesh yet: nothing to collide with
+    const auto& v = data->vertices;
+    const auto& t = data->triangles;
+    const bool wantHull = mesh.convex() || (c.owner && !c.owner->rb->isKinematic());
+    if (wantHull && !mesh.convex())
+      Log::Warning("physics", name + ": a dynamic body collides with its mesh as a convex hull");
+    // A usable mesh has a triangle with in-range indices and a non-zero area.
+    auto triangle = std::make_unique<btTriangleMesh>();
+    int usable = 0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+      const int i0 = t[i], i1 = t[i + 1], i2 = t[i + 2];
+      const int n = static_cast<int>(v.size());
+      if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= n || i1 >= n || i2 >= n) continue;
+      const Vector3 a = Vector3::Scale(v[i0], scale), b = Vector3::Scale(v[i1], scale),
+                    d = Vector3::Scale(v[i2], scale);
+      if (!std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z + d.x + d.y + d.z)) continue;
+      if (Vector3::Cross(b - a, d - a).sqrMagnitude() < 1e-12f) continue;
+      triangle->addTriangle(Bt(a), Bt(b), Bt(d));
+      ++usable;
+    }
+    if (usable == 0) {
+      Log::Error("physics", name + ": mesh collider has no usable triangle, skipped");
+      return;
+    }
+    if (wantHull) {
+      auto hull = std::make_unique<btConvexHullShape>();
+      for (const Vector3& p : v)
+        if (std::isfinite(p.x + p.y + p.z)) hull->addPoint(Bt(Vector3::Scale(p, scale)), false);
+      hull->recalcLocalAabb();
+      hull->optimizeConvexHull();
+      c.shape = std::move(hull);
+      return;
+    }
+    c.shape = std::make_unique<btBvhTriangleMeshShape>(triangle.get(), true);
+    c.triangles = std::move(triangle);
+  }
+
+  void BuildTerrain(ColliderState& c, const TerrainCollider& terrain, const std::string& name) {
+    const auto& data = terrain.terrainData();
+    if (!data) return;
+    const int nx = data->resolutionX, nz = data->resolutionZ;
+    if (nx < 2 || nz < 2 || static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz) != data->heights.size() ||
+        !(data->size.x > 0) || !(data->size.z > 0)) {
+      Log::Error("physics", name + ": height field has a bad size, skipped");
+      return;
+    }
+    c.heights = data->heights;
+    float lo = c.heights[0], hi = c.heights[0];
+    for (float& h : c.heights) {
+      if (!std::isfinite(h)) h = 0.0f;
+      lo = std::min(lo, h);
+      hi = std::max(hi, h);
+    }
+    auto shape = std::make_unique<btHeightfieldTerrainShape>(nx, nz, c.heights.data(), 1.0f, lo, hi, 1, PHY_FLOAT,
+                                                             false);
+    shape->setLocalScaling(btVector3(data->size.x / static_cast<float>(nx - 1), 1.0f,
+                                     data->size.z / static_cast<float>(nz - 1)));
+    // Bullet centres the field on its bounds; ours starts at the object's origin.
+    c.shapeOffset.setOrigin(btVector3(data->size.x * 0.5f, (lo + hi) * 0.5f, data->size.z * 0.5f));
+    c.shape = std::move(shape);
+  }
+
+  /// Pose of a collider's shape in world space.
+  static btTransform ShapeWorld(const ColliderState& c) {
+    Transform* t = c.collider->transform();
+    btTransform w;
+    w.setOrigin(Bt(t->position()));
+    w.setRotation(Bt(t->rotation()));
+    return w * c.shapeOffset;
+  }
+
+  // --- Own objects (static colliders and triggers) -------------------------------------------
+  void RemoveOwnObject(ColliderState& c) {
+    if (!c.object) return;
+    world.removeCollisionObject(c.object.get());
+    c.object.reset();
+  }
+
+  void MakeOwnObject(ColliderState& c) {
+    RemoveOwnObject(c);
+    if (!c.shape) return;
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(c.shape.get());
+    obj->setUserPointer(&c);
+    obj->setUserIndex(kColliderObject);
+    int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (c.collider->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (c.owner) {
+      // A trigger riding on a body follows it every step.
+      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+      obj->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      flags |= btCollisionObject::CF_STATIC_OBJECT;
+    }
+    obj->setCollisionFlags(flags);
+    obj->setWorldTransform(ShapeWorld(c));
+    const int group = c.owner ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter;
+    world.addCollisionObject(obj.get(), group, btBroadphaseProxy::AllFilter);
+    c.object = std::move(obj);
+    Transform* t = c.collider->transform();
+    c.lastPosition = t->position();
+    c.lastRotation = t->rotation();
+  }
+
+  // --- Bodies -------------------------------------------------------------------------------
+  /// The nearest body on the collider's object or above it.
+  static BodyState* FindOwner(const Collider& c) {
+    for (const SceneObject* o = c.sceneObject(); o; o = o->parentObject())
+      for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+        if (rb->state()) return rb->state();
+    return nullptr;
+  }
+
+  void Attach(ColliderState& c, BodyState* body) {
+    if (c.owner == body) return;
+    if (c.owner) {
+      std::erase(c.owner->attached, &c);
+      c.owner->compoundDirty = true;
+    }
+    RemoveOwnObject(c);
+    c.owner = body;
+    if (body) {
+      body->attached.push_back(&c);
+      body->compoundDirty = true;
+    }
+    c.shapeDirty = true;  // a mesh's form depends on the body kind
+  }
+
+  Vector3 RelativePosition(const BodyState& b, const Vector3& worldPoint) const {
+    Transform* t = b.rb->transform();
+    return Quaternion::Inverse(t->rotation()) * (worldPoint - t->position());
+  }
+
+  void RebuildCompound(BodyState& b) {
+    b.compoundDirty = false;
+    Rigidbody& rb = *b.rb;
+    Transform* bt = rb.transform();
+    const Quaternion invRot = Quaternion::Inverse(bt->rotation());
+    const Vector3 bodyPos = bt->position();
+    b.solids.clear();
+    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.attached.size()));
+    std::vector<btTransform> childFrames;
+    std::vector<float> volumes;
+    for (ColliderState* c : b.attached) {
+      if (c->isWheel || c->collider->isTrigger()) continue;
+      if (c->shapeDirty) BuildShape(*c);
+      RemoveOwnObject(*c);  // it may have been a trigger until now
+      if (!c->shape) continue;
+      Transform* ct = c->collider->transform();
+      btTransform frame;
+      frame.setRotation(Bt(invRot * ct->rotation()));
+      frame.setOrigin(Bt(invRot * (ct->position() - bodyPos)));
+      frame = frame * c->shapeOffset;
+      childFrames.push_back(frame);
+      btVector3 lo, hi;
+      c->shape->getAabb(btTransform::getIdentity(), lo, hi);
+      const btVector3 e = hi - lo;
+      volumes.push_back(std::max(1e-6f, e.x() * e.y() * e.z()));
+      b.solids.push_back(c);
+      c->lastPosition = invRot * (ct->position() - bodyPos);
+      c->lastRotation = invRot * ct->rotation();
+    }
+    // Centre of mass: the one set by game code, else the volume-weighted centre of the shapes.
+    Vector3 com(0, 0, 0);
+    if (rb.hasCustomCenterOfMass()) {
+      com = rb.storedCenterOfMass();
+    } else if (!childFrames.empty()) {
+      float total = 0;
+      for (std::size_t i = 0; i < childFrames.size(); ++i) {
+        com = com + FromBt(childFrames[i].getOrigin()) * volumes[i];
+        total += volumes[i];
+      }
+      com = com / total;
+      rb.SetComputedCenterOfMass(com);
+    }
+    for (std::size_t i = 0; i < childFrames.size(); ++i) {
+      btTransform f = childFrames[i];
+      f.setOrigin(f.getOrigin() - Bt(com));
+      b.compound->addChildShape(f, b.solids[i]->shape.get());
+    }
+    // Triggers on the body get their own objects.
+    for (ColliderState* c : b.attached) {
+      if (c->isWheel || !c->collider->isTrigger()) continue;
+      if (c->shapeDirty) BuildShape(*c);
+      MakeOwnObject(*c);
+    }
+    SetBodyShape(b, com);
+  }
+
+  /// Puts the compound on the body with a new centre of mass, keeping the object's pose.
+  void SetBodyShape(BodyState& b, const Vector3& com) {
+    Vector3 pos;
+    Quaternion rot;
+    if (b.body) b.ObjectPose(pos, rot);
+    else {
+      pos = b.rb->transform()->position();
+      rot = b.rb->transform()->rotation();
+    }
+    b.com = com;
+    btCollisionShape* shape = b.solids.empty() ? static_cast<btCollisionShape*>(&b.empty) : b.compound.get();
+    b.body->setCollisionShape(shape);
+    const btTransform t = b.ComTransform(pos, rot);
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    UpdateMassProps(b);
+    if (b.body->getBroadphaseHandle()) {
+      // The shape changed: contacts found with the old one are stale.
+      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
+                                                                           &dispatcher);
+      world.updateSingleAabb(b.body.get());
+    }
+  }
+
+  void UpdateMassProps(BodyState& b) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    if (rb.isKinematic()) {
+      body.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+      btVector3 inertia(1, 1, 1);
+      if (rb.hasCustomInertia()) {
+        inertia = Bt(rb.storedInertia());
+      } else if (!b.solids.empty()) {
+        b.compound->calculateLocalInertia(rb.mass(), inertia);
+        rb.SetComputedInertia(FromBt(inertia));
+      } else {
+        inertia = btVector3(1, 1, 1) * (0.4f * rb.mass() * 0.25f);
+        rb.SetComputedInertia(FromBt(inertia));
+      }
+      body.setMassProps(rb.mass(), inertia);
+    }
+    body.updateInertiaTensor();
+    ApplyGravity(b);
+    ApplyConstraints(b);
+  }
+
+  void ApplyGravity(BodyState& b) {
+    btRigidBody& body = *b.body;
+    if (b.rb->useGravity() && !b.rb->isKinematic()) {
+      body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(Bt(owner.m_gravity));
+    } else {
+      body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(btVector3(0, 0, 0));
+    }
+  }
+
+  void ApplyConstraints(BodyState& b) {
+    const RigidbodyConstraints c = b.rb->constraints();
+    using RC = RigidbodyConstraints;
+    b.body->setLinearFactor(btVector3(HasFlag(c, RC::FreezePositionX) ? 0.0f : 1.0f,
+                                      HasFlag(c, RC::FreezePositionY) ? 0.0f : 1.0f,
+                                      HasFlag(c, RC::FreezePositionZ) ? 0.0f : 1.0f));
+    b.body->setAngularFactor(btVector3(HasFlag(c, RC::FreezeRotationX) ? 0.0f : 1.0f,
+                                       HasFlag(c, RC::FreezeRotationY) ? 0.0f : 1.0f,
+                                       HasFlag(c, RC::FreezeRotationZ) ? 0.0f : 1.0f));
+  }
+
+  void AddBodyToWorld(BodyState& b) {
+    btRigidBody& body = *b.body;
+    int flags = body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (b.rb->isKinematic()) {
+      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+      body.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+      if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+      body.activate(true);
+    }
+    body.setCollisionFlags(flags);
+    UpdateMassProps(b);
+    world.addRigidBody(&body);
+    ApplyGravity(b);  // addRigidBody resets the gravity of bodies that use the world's
+    b.kinematicInWorld = b.rb->isKinematic();
+  }
+
+  // --- Pairs and events ---------------------------------------------------------------------
+  void EndPairsOf(const Collider& c, bool notifySelf) {
+    const auto id = c.GetInstanceID();
+    std::vector<PairRecord> ended;
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      Collider* a = it->second.a.get();
+      Collider* b = it->second.b.get();
+      const bool involves = (a && a->GetInstanceID() == id) || (b && b->GetInstanceID() == id) || !a || !b;
+      if (involves) {
+        ended.push_back(std::move(it->second));
+        it = pairs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (PairRecord& p : ended) {
+      Collider* a = p.a.get();
+      Collider* b = p.b.get();
+      if (a && (notifySelf || a->GetInstanceID() != id)) SendExit(*a, b, p.trigger, p.forA);
+      if (b && (notifySelf || b->GetInstanceID() != id)) SendExit(*b, a, p.trigger, p.forB);
+    }
+  }
+
+  void SendExit(Collider& self, Collider* other, bool trigger, Collision& collision);
+};
+
+
+}  // namespace engine

@@ -117,6 +117,12 @@ TEST_F(NrbfPeer, StoredFormOfSaveRecordsAndPromoCacheIsTheRuntimes) {
     EXPECT_EQ(std::to_string(ours.Value().length), length) << name;
     EXPECT_EQ(ours.Value().buffer.size(), theirs.size()) << name << ": buffer capacity";
     EXPECT_TRUE(ours.Value().buffer == theirs) << name << ": bytes differ";
+    // Reading the runtime's record and saving it again changes nothing.
+    auto doc = Deserialize(theirs);
+    ASSERT_TRUE(doc) << doc.Error();
+    auto again = Serialize(doc.Value().graph);
+    ASSERT_TRUE(again) << again.Error();
+    EXPECT_TRUE(again.Value().buffer == theirs) << name << ": re-saved bytes differ";
   }
 }
 

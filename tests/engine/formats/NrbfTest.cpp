@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "NrbfSamples.h"
+#include "engine/formats/Base64.h"
 #include "engine/formats/NrbfReader.h"
 #include "engine/formats/NrbfWriter.h"
 
@@ -74,6 +75,11 @@ TEST(Nrbf, BufferStartsAt256AndDoublesOrGrowsToTheNeed) {
   EXPECT_EQ(small.buffer.size(), 512u);
   EXPECT_GT(small.length, 256u);
   EXPECT_TRUE(std::all_of(small.buffer.begin() + small.length, small.buffer.end(), [](uint8_t b) { return b == 0; }));
+
+  // The progress record fills 1024 bytes, so its Base64 text has 1368 characters.
+  auto analytics = Serialize(samples::Make("analytics")).TakeValue();
+  EXPECT_EQ(analytics.buffer.size(), 1024u);
+  EXPECT_EQ(engine::Base64Encode(analytics.buffer).size(), 1368u);
 
   Graph tiny;
   tiny.SetRoot(tiny.NewClass("T", samples::Lib()));

@@ -3,6 +3,7 @@
 namespace engine {
 
 void UIAtlas::AddSprite(UISpriteData sprite) {
+  ++m_version;
   auto it = m_index.find(sprite.name);
   if (it != m_index.end()) {
     m_sprites[it->second] = std::move(sprite);
@@ -13,7 +14,7 @@ void UIAtlas::AddSprite(UISpriteData sprite) {
 }
 
 const UISpriteData* UIAtlas::GetSprite(std::string_view name) const {
-  auto it = m_index.find(std::string(name));
+  auto it = m_index.find(name);
   return it == m_index.end() ? nullptr : &m_sprites[it->second];
 }
 

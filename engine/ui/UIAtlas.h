@@ -3,6 +3,8 @@
 // in the texture and the borders used by sliced drawing. Atlases are shared data, held by
 // shared_ptr from the sprites that draw from them.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,11 +43,18 @@ class UIAtlas {
   /// Names in the order they were added.
   std::vector<std::string> GetListOfSprites() const;
   int spriteCount() const { return static_cast<int>(m_sprites.size()); }
+  /// Grows with every AddSprite, so users may cache lookups.
+  std::uint64_t version() const { return m_version; }
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::string m_name;
   std::vector<UISpriteData> m_sprites;
-  std::unordered_map<std::string, std::size_t> m_index;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_index;
+  std::uint64_t m_version = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/UILabel.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/math/Mathf.h"
@@ -40,73 +41,83 @@ char32_t NextCodepoint(const std::string& s, std::size_t& i) {
 }
 
 struct Glyph {
-  std::size_t span = 0;
-  std::size_t begin = 0;  // bytes in the span's text
-  std::size_t end = 0;
+  std::uint32_t span = 0;
+  std::uint32_t begin = 0;  // bytes in the span's text
+  std::uint32_t end = 0;
   float advance = 0.0f;
   bool space = false;
 };
 
-struct Line {
-  std::vector<Glyph> glyphs;
+/// Glyphs [begin, end) of the layout's glyph list.
+struct LineInfo {
+  std::size_t begin = 0;
+  std::size_t end = 0;
   float width = 0.0f;
-  /// Width without trailing spaces (used for alignment and measuring).
-  float Visible() const {
-    float w = width;
-    for (auto it = glyphs.rbegin(); it != glyphs.rend() && it->space; ++it) w -= it->advance;
+};
+
+struct Layout {
+  std::vector<Glyph> glyphs;
+  std::vector<LineInfo> lines;
+  float width = 0.0f;
+  float height = 0.0f;
+
+  /// End of the line without its trailing spaces.
+  std::size_t VisibleEnd(const LineInfo& l) const {
+    std::size_t e = l.end;
+    while (e > l.begin && glyphs[e - 1].space) --e;
+    return e;
+  }
+  float VisibleWidth(const LineInfo& l) const {
+    float w = l.width;
+    for (std::size_t e = l.end; e > l.begin && glyphs[e - 1].space; --e) w -= glyphs[e - 1].advance;
     return w;
   }
 };
 
-struct Layout {
-  std::vector<Line> lines;
-  float width = 0.0f;
-  float height = 0.0f;
-};
-
-/// Breaks the spans into lines at `size`; `maxWidth` wraps (kUnlimited for none).
+/// Breaks the spans into lines at `size`; `maxWidth` wraps (kUnlimited for none). Lines share
+/// one glyph list, so a wrap only moves a line boundary.
 void BreakLines(const std::vector<UITextSpan>& spans, const UIFont& font, float size, float spacingX, float maxWidth,
-                std::vector<Line>& lines) {
-  lines.clear();
-  lines.emplace_back();
+                Layout& out) {
+  out.glyphs.clear();
+  out.lines.clear();
+  out.lines.push_back({});
   bool wrapped = false;  // the current line began at a wrap (so leading spaces are dropped)
   auto place = [&](const Glyph& g) {
-    Line* line = &lines.back();
-    if (g.space && wrapped && line->glyphs.empty()) return;
-    if (maxWidth < kUnlimited && !line->glyphs.empty() && line->width + g.advance > maxWidth + 0.01f) {
+    LineInfo* line = &out.lines.back();
+    if (g.space && wrapped && line->begin == line->end) return;
+    if (maxWidth < kUnlimited && line->end > line->begin && line->width + g.advance > maxWidth + 0.01f) {
       if (g.space) {  // the space itself ends the line
-        lines.emplace_back();
+        out.lines.push_back({line->end, line->end, 0.0f});
         wrapped = true;
         return;
       }
-      std::size_t cut = line->glyphs.size();
-      for (std::size_t k = line->glyphs.size(); k-- > 0;) {
-        if (line->glyphs[k].space) {
+      // Wrap after the last space; without one, a word longer than the line is cut here.
+      std::size_t cut = line->end;
+      for (std::size_t k = line->end; k-- > line->begin;) {
+        if (out.glyphs[k].space) {
           cut = k + 1;
           break;
         }
       }
-      Line next;
-      if (cut < line->glyphs.size()) {
-        next.glyphs.assign(line->glyphs.begin() + static_cast<std::ptrdiff_t>(cut), line->glyphs.end());
-        line->glyphs.resize(cut);
-      }
-      // Without a space on the line, a word longer than the line is cut where it overflows.
-      line->width = 0;
-      for (const Glyph& k : line->glyphs) line->width += k.advance;
-      for (const Glyph& k : next.glyphs) next.width += k.advance;
-      lines.push_back(std::move(next));
+      float moved = 0.0f;
+      for (std::size_t k = cut; k < line->end; ++k) moved += out.glyphs[k].advance;
+      const std::size_t oldEnd = line->end;
+      line->end = cut;
+      line->width -= moved;
+      out.lines.push_back({cut, oldEnd, moved});
       wrapped = true;
-      line = &lines.back();
+      line = &out.lines.back();
     }
-    line->glyphs.push_back(g);
+    out.glyphs.push_back(g);
+    line->end = out.glyphs.size();
     line->width += g.advance;
   };
   for (std::size_t si = 0; si < spans.size(); ++si) {
     const UITextSpan& span = spans[si];
     const float runSize = size * span.style.scale();
+    const auto spanIndex = static_cast<std::uint32_t>(si);
     if (!span.symbol.empty()) {
-      place(Glyph{si, 0, 0, runSize + spacingX, false});
+      place(Glyph{spanIndex, 0, 0, runSize + spacingX, false});
       continue;
     }
     const std::string& t = span.text;
@@ -115,12 +126,13 @@ void BreakLines(const std::vector<UITextSpan>& spans, const UIFont& font, float 
       const std::size_t begin = i;
       const char32_t cp = NextCodepoint(t, i);
       if (cp == U'\n') {
-        lines.emplace_back();
+        out.lines.push_back({out.glyphs.size(), out.glyphs.size(), 0.0f});
         wrapped = false;
         continue;
       }
       const float adv = font.Advance(cp, runSize, span.style.bold) + spacingX;
-      place(Glyph{si, begin, i, adv, cp == U' ' || cp == U'\t'});
+      place(Glyph{spanIndex, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i), adv,
+                  cp == U' ' || cp == U'\t'});
     }
   }
 }
@@ -262,9 +274,10 @@ void UILabel::ProcessText() const {
   const float maxHeight = freeHeight ? kUnlimited : static_cast<float>(height());
 
   Layout layout;
+  layout.glyphs.reserve(m_text.size());
   auto measure = [&](float size) {
-    BreakLines(spans, font, size, m_spacingX, maxWidth, layout.lines);
-    if (layout.lines.size() == 1 && layout.lines[0].glyphs.empty()) layout.lines.clear();  // no text
+    BreakLines(spans, font, size, m_spacingX, maxWidth, layout);
+    if (layout.lines.size() == 1 && layout.lines[0].begin == layout.lines[0].end) layout.lines.clear();  // no text
     if (m_maxLineCount > 0 && static_cast<int>(layout.lines.size()) > m_maxLineCount &&
         m_overflow != Overflow::ShrinkContent)
       layout.lines.resize(static_cast<std::size_t>(m_maxLineCount));
@@ -275,7 +288,7 @@ void UILabel::ProcessText() const {
       if (layout.lines.size() > fit) layout.lines.resize(fit);
     }
     layout.width = 0;
-    for (const Line& l : layout.lines) layout.width = Mathf::Max(layout.width, l.Visible());
+    for (const LineInfo& l : layout.lines) layout.width = Mathf::Max(layout.width, layout.VisibleWidth(l));
     const auto n = static_cast<float>(layout.lines.size());
     layout.height = n > 0 ? n * font.LineHeight(size) + (n - 1.0f) * m_spacingY : 0.0f;
   };
@@ -316,36 +329,39 @@ void UILabel::ProcessText() const {
   const float lineStep = font.LineHeight(size) + m_spacingY;
   const float ascent = font.Ascent(size);
   for (std::size_t li = 0; li < layout.lines.size(); ++li) {
-    const Line& line = layout.lines[li];
+    const LineInfo& line = layout.lines[li];
     if (li > 0) m_printedText += '\n';
-    const float visible = line.Visible();
+    const float visible = layout.VisibleWidth(line);
     float x = align == Alignment::Left ? x0 : (align == Alignment::Right ? x1 - visible : (x0 + x1 - visible) * 0.5f);
     const float baseline = blockTop - ascent - static_cast<float>(li) * lineStep;
     // Trailing spaces are neither drawn nor printed.
-    std::size_t end = line.glyphs.size();
-    while (end > 0 && line.glyphs[end - 1].space) --end;
-    std::size_t g = 0;
+    const std::size_t end = layout.VisibleEnd(line);
+    std::size_t g = line.begin;
     while (g < end) {
-      const UITextSpan& span = spans[line.glyphs[g].span];
+      const std::uint32_t spanIndex = layout.glyphs[g].span;
+      const UITextSpan& span = spans[spanIndex];
       UITextRun run;
       run.style = span.style;
-      run.symbol = span.symbol;
       run.size = size * span.style.scale();
       run.x = x;
       run.line = static_cast<int>(li);
       run.y = baseline;
       if (span.style.script == UITextStyle::Script::Sub) run.y -= 0.2f * size;
       if (span.style.script == UITextStyle::Script::Sup) run.y += 0.35f * size;
-      const std::size_t spanIndex = line.glyphs[g].span;
-      while (g < end && line.glyphs[g].span == spanIndex) {
-        const Glyph& gl = line.glyphs[g];
-        if (span.symbol.empty()) run.text.append(span.text, gl.begin, gl.end - gl.begin);
-        run.width += gl.advance;
-        ++g;
-        if (!span.symbol.empty()) break;  // one icon per run
+      const std::size_t first = g;
+      if (!span.symbol.empty()) {
+        run.symbol = span.symbol;  // one icon per run
+        run.width = layout.glyphs[g++].advance;
+        m_printedText += ':';
+        m_printedText += span.symbol;
+        m_printedText += ':';
+      } else {
+        // A run's glyphs are consecutive bytes of its span.
+        while (g < end && layout.glyphs[g].span == spanIndex) run.width += layout.glyphs[g++].advance;
+        run.text.assign(span.text, layout.glyphs[first].begin, layout.glyphs[g - 1].end - layout.glyphs[first].begin);
+        m_printedText += run.text;
       }
       x += run.width;
-      m_printedText += span.symbol.empty() ? run.text : ":" + span.symbol + ":";
       m_runs.push_back(std::move(run));
     }
   }

@@ -4,6 +4,8 @@
 #include <limits>
 #include <tuple>
 
+#include "engine/math/Quaternion.h"
+
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -156,36 +158,57 @@ void UIRoot::UpdatePass() {
 }
 
 void UIRoot::BuildDrawList(UIDrawList& out) const {
-  out.clear();
-  out.reserve(m_widgets.size());
-  const Matrix4x4 rootFromWorld = transform()->worldToLocalMatrix();
+  // Order small keys first, then fill the items in place: draw items are too big to sort.
+  struct Entry {
+    int panelDepth;
+    int depth;
+    std::int64_t id;
+    UIWidget* widget;
+    UIPanel* panel;
+    float alpha;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(m_widgets.size());
   for (UIWidget* w : m_widgets) {
     const float a = w->finalAlpha();
     if (a <= 0.0f) continue;
-    UIDrawItem item;
-    item.widget = w;
-    item.panel = w->panel();
-    item.panelDepth = item.panel ? item.panel->depth() : 0;
-    item.depth = w->depth();
-    item.localToVirtual = rootFromWorld * w->transform()->localToWorldMatrix();
-    const auto corners = w->localCorners();
-    for (int i = 0; i < 4; ++i) item.corners[i] = ToVector2(item.localToVirtual.MultiplyPoint3x4(corners[i]));
-    item.drawRegion = w->drawRegion();
-    item.color = w->color();
-    item.color.a = a;
-    if (item.panel && item.panel->hasClipping()) {
-      item.clipped = true;
-      const UISides s = item.panel->GetSides(transform());
-      item.clipRect = Rect::MinMaxRect(s.left, s.bottom, s.right, s.top);
-      item.clipSoftness = item.panel->clipSoftness;
-    }
-    w->FillDrawItem(item);
-    out.push_back(item);
+    UIPanel* panel = w->panel();
+    entries.push_back({panel ? panel->depth() : 0, w->depth(), w->GetInstanceID(), w, panel, a});
   }
-  std::stable_sort(out.begin(), out.end(), [](const UIDrawItem& a, const UIDrawItem& b) {
-    return std::make_tuple(a.panelDepth, a.depth, a.widget->GetInstanceID()) <
-           std::make_tuple(b.panelDepth, b.depth, b.widget->GetInstanceID());
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.panelDepth != b.panelDepth) return a.panelDepth < b.panelDepth;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.id < b.id;
   });
+
+  const Transform* rootT = transform();
+  const bool rootIsIdentity = rootT->parent() == nullptr && rootT->localPosition() == Vector3::zero &&
+                              rootT->localRotation() == Quaternion::identity && rootT->localScale() == Vector3::one;
+  const Matrix4x4 rootFromWorld = rootIsIdentity ? Matrix4x4::identity : rootT->worldToLocalMatrix();
+  out.resize(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    UIDrawItem& item = out[i];
+    item = UIDrawItem{};
+    item.widget = e.widget;
+    item.panel = e.panel;
+    item.panelDepth = e.panelDepth;
+    item.depth = e.depth;
+    const Matrix4x4& toWorld = e.widget->transform()->localToWorldMatrix();
+    item.localToVirtual = rootIsIdentity ? toWorld : rootFromWorld * toWorld;
+    const auto corners = e.widget->localCorners();
+    for (int k = 0; k < 4; ++k) item.corners[k] = ToVector2(item.localToVirtual.MultiplyPoint3x4(corners[k]));
+    item.drawRegion = e.widget->drawRegion();
+    item.color = e.widget->color();
+    item.color.a = e.alpha;
+    if (e.panel && e.panel->hasClipping()) {
+      item.clipped = true;
+      const UISides s = e.panel->GetSides(rootT);
+      item.clipRect = Rect::MinMaxRect(s.left, s.bottom, s.right, s.top);
+      item.clipSoftness = e.panel->clipSoftness;
+    }
+    e.widget->FillDrawItem(item);
+  }
 }
 
 // --- Pointers -------------------------------------------------------------------------------

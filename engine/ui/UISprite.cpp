@@ -3,7 +3,13 @@
 namespace engine {
 
 const UISpriteData* UISprite::GetAtlasSprite() const {
-  return m_atlas ? m_atlas->GetSprite(m_spriteName) : nullptr;
+  if (!m_atlas) return nullptr;
+  if (m_cachedAtlas != m_atlas.get() || m_cachedVersion != m_atlas->version()) {
+    m_cachedAtlas = m_atlas.get();
+    m_cachedVersion = m_atlas->version();
+    m_cachedSprite = m_atlas->GetSprite(m_spriteName);
+  }
+  return m_cachedSprite;
 }
 
 void UISprite::MakePixelPerfect() {

@@ -9,6 +9,8 @@ namespace engine {
 
 UIWidget::UIWidget(const UIWidget& other)
     : UIRect(other),
+      keepAspectRatio(other.keepAspectRatio),
+      aspectRatio(other.aspectRatio),
       m_color(other.m_color),
       m_depth(other.m_depth),
       m_width(other.m_width),
@@ -17,6 +19,10 @@ UIWidget::UIWidget(const UIWidget& other)
       m_drawRegion(other.m_drawRegion) {}
 
 void UIWidget::SetDimensions(int w, int h) {
+  if (aspectRatio > 0.0f) {
+    if (keepAspectRatio == AspectRatioSource::BasedOnWidth) h = Mathf::RoundToInt(static_cast<float>(w) / aspectRatio);
+    if (keepAspectRatio == AspectRatioSource::BasedOnHeight) w = Mathf::RoundToInt(static_cast<float>(h) * aspectRatio);
+  }
   w = Mathf::Max(w, 0);
   h = Mathf::Max(h, 0);
   if (w == m_width && h == m_height) return;
@@ -90,20 +96,14 @@ UIPanel* UIWidget::panel() const {
 void UIWidget::FillDrawItem(UIDrawItem& item) const { item.kind = UIDrawKind::Widget; }
 
 void UIWidget::ApplyAnchorSides(const UISides& s, bool horizontal, bool vertical) {
+  SetDimensions(horizontal ? Mathf::RoundToInt(s.right - s.left) : m_width,
+                vertical ? Mathf::RoundToInt(s.top - s.bottom) : m_height);
+  // Placed with the size it got, which a kept aspect ratio may have changed.
   const Vector2 po = pivotOffset();
   Vector3 pos = transform()->localPosition();
-  int w = m_width;
-  int h = m_height;
-  if (horizontal) {
-    w = Mathf::RoundToInt(s.right - s.left);
-    pos.x = s.left + po.x * static_cast<float>(Mathf::Max(w, 0));
-  }
-  if (vertical) {
-    h = Mathf::RoundToInt(s.top - s.bottom);
-    pos.y = s.bottom + po.y * static_cast<float>(Mathf::Max(h, 0));
-  }
+  if (horizontal) pos.x = s.left + po.x * static_cast<float>(m_width);
+  if (vertical) pos.y = s.bottom + po.y * static_cast<float>(m_height);
   transform()->SetLocalPosition(pos);
-  SetDimensions(w, h);
 }
 
 UISides UIWidget::CurrentSides() const {

@@ -21,6 +21,8 @@ class UIWidget : public UIRect {
 
  public:
   enum class Pivot { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+  /// Which side of the size follows the other through aspectRatio.
+  enum class AspectRatioSource { Free, BasedOnWidth, BasedOnHeight };
 
   UIWidget() = default;
   UIWidget(const UIWidget& other);
@@ -48,8 +50,11 @@ class UIWidget : public UIRect {
   }
   void SetWidth(int w) { SetDimensions(w, m_height); }
   void SetHeight(int h) { SetDimensions(m_width, h); }
-  /// Negative sizes become 0.
+  /// Negative sizes become 0; a kept aspect ratio derives one side from the other.
   void SetDimensions(int w, int h);
+  AspectRatioSource keepAspectRatio = AspectRatioSource::Free;
+  /// Width / height kept unless keepAspectRatio is Free.
+  float aspectRatio = 1.0f;
   Vector2 localSize() const { return {static_cast<float>(m_width), static_cast<float>(m_height)}; }
   Pivot pivot() const { return m_pivot; }
   /// Changes the pivot; the widget stays where it is on the screen.

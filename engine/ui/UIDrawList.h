@@ -18,6 +18,7 @@ class UIWidget;
 class UIPanel;
 class UIAtlas;
 class UILabel;
+class UIFont;
 class Texture2D;
 struct UISpriteData;
 
@@ -55,6 +56,7 @@ struct UIDrawItem {
 
   // Labels: runs come from label->runs().
   const UILabel* label = nullptr;
+  const UIFont* font = nullptr;  ///< the metrics the label was laid out with
 };
 
 using UIDrawList = std::vector<UIDrawItem>;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/math/Mathf.h"
+#include "engine/ui/UIRoot.h"
 
 namespace engine {
 
@@ -212,7 +213,9 @@ void UILabel::EnsureSize() const {
 }
 
 const UIFont& UILabel::metrics() const {
-  return m_font ? *m_font : static_cast<const UIFont&>(FixedAdvanceFont::Default());
+  if (m_font) return *m_font;
+  if (const UIRoot* r = root(); r && r->defaultFont()) return *r->defaultFont();
+  return FixedAdvanceFont::Default();
 }
 
 const std::vector<UITextRun>& UILabel::runs() const {
@@ -258,6 +261,7 @@ void UILabel::MakePixelPerfect() {
 void UILabel::FillDrawItem(UIDrawItem& item) const {
   item.kind = UIDrawKind::Label;
   item.label = this;
+  item.font = &metrics();
   item.atlas = symbolAtlas.get();
 }
 

@@ -45,7 +45,7 @@ class UILabel : public UIWidget {
   void SetText(std::string value);
   int fontSize() const { return m_fontSize; }
   void SetFontSize(int size);
-  /// Null uses the built-in fixed-advance metrics.
+  /// Null uses the root's default font (see UIRoot::SetDefaultFont).
   const std::shared_ptr<const UIFont>& font() const { return m_font; }
   void SetFont(std::shared_ptr<const UIFont> font);
   Overflow overflowMethod() const { return m_overflow; }
@@ -77,6 +77,9 @@ class UILabel : public UIWidget {
 
   /// Grows or shrinks the widget to the text.
   void MakePixelPerfect() override;
+  void MarkAsChanged() override { m_dirty = true; }
+  /// The metrics in use: the label's font, else its root's default font, else the built-in one.
+  const UIFont& metrics() const;
   void OnUIPass() override;
   void FillDrawItem(UIDrawItem& item) const override;
 
@@ -87,7 +90,6 @@ class UILabel : public UIWidget {
  private:
   void MarkChanged() { m_dirty = true; }
   void ProcessText() const;
-  const UIFont& metrics() const;
 
   std::string m_text;
   int m_fontSize = 20;

@@ -47,7 +47,8 @@ UIRoot::UIRoot(const UIRoot& other)
       dragThreshold(other.dragThreshold),
       doubleClickTime(other.doubleClickTime),
       m_screenWidth(other.m_screenWidth),
-      m_screenHeight(other.m_screenHeight) {}
+      m_screenHeight(other.m_screenHeight),
+      m_defaultFont(other.m_defaultFont) {}
 
 UIRoot* UIRoot::Find(const SceneObject* object) { return object ? object->GetComponentInParent<UIRoot>() : nullptr; }
 
@@ -121,6 +122,11 @@ UISides UIRoot::GetSides(const Transform* relativeTo) const {
     s.top = Mathf::Max(s.top, v.y);
   }
   return s;
+}
+
+void UIRoot::SetDefaultFont(std::shared_ptr<const UIFont> font) {
+  m_defaultFont = std::move(font);
+  for (UIWidget* w : m_widgets) w->MarkAsChanged();
 }
 
 // --- Registry -------------------------------------------------------------------------------

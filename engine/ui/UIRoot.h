@@ -20,6 +20,7 @@
 //   mouse: OnHover(true/false) as the pointer moves with no button down; Scroll -> OnScroll
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -33,6 +34,7 @@
 namespace engine {
 
 class UIWidget;
+class UIFont;
 class UIPanel;
 class BoxCollider2D;
 class UIToggle;
@@ -96,6 +98,12 @@ class UIRoot : public Behaviour {
   /// The virtual screen as world corners: bottom-left, top-left, top-right, bottom-right.
   std::array<Vector3, 4> worldCorners() const;
   UISides GetSides(const Transform* relativeTo) const;
+
+  // --- Text ---------------------------------------------------------------------------------
+  /// Metrics for labels that have no font of their own (null: the built-in fixed advance).
+  /// Every label under the root lays out again.
+  void SetDefaultFont(std::shared_ptr<const UIFont> font);
+  const std::shared_ptr<const UIFont>& defaultFont() const { return m_defaultFont; }
 
   // --- Pointers -----------------------------------------------------------------------------
   float dragThreshold = 5.0f;     ///< virtual units a press moves before it drags
@@ -165,6 +173,7 @@ class UIRoot : public Behaviour {
   std::vector<UITouch> m_touches;
   UITouch m_current;
   bool m_hasCurrent = false;
+  std::shared_ptr<const UIFont> m_defaultFont;
   Ref<SceneObject> m_hovered;
   Ref<SceneObject> m_lastClicked;
   double m_lastClickTime = -1e9;

@@ -121,6 +121,7 @@ UISides UIWidget::CurrentSides() const {
 void UIWidget::RegisterWithRoot(UIRoot& root) {
   m_panelResolved = false;
   root.AddWidget(this);
+  MarkAsChanged();  // the new root may bring other metrics
 }
 
 void UIWidget::UnregisterFromRoot(UIRoot& root) { root.RemoveWidget(this); }

@@ -74,6 +74,8 @@ class UIWidget : public UIRect {
   /// Sets the size to the natural size of what it shows (sprite or texture pixels, label text).
   virtual void MakePixelPerfect() {}
 
+  /// Asks for whatever the widget derives from its settings to be redone (labels lay out again).
+  virtual void MarkAsChanged() {}
   /// Per-frame work of the root's pass after anchoring (labels lay out changed text).
   virtual void OnUIPass() {}
   /// Fills the kind-specific part of a draw item (geometry and colour are set by the root).

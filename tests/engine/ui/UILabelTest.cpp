@@ -106,4 +106,14 @@ TEST_F(UILabelTest, EncodingOffPrintsTagsAsText) {
   EXPECT_EQ(MakeLabel(300, 20, UILabel::Overflow::ResizeFreely, "")->height(), 0);
 }
 
+TEST_F(UILabelTest, MetricsComeFromTheLabelOrItsRoot) {
+  UILabel* l = MakeLabel(10, 10, UILabel::Overflow::ResizeFreely, "abcd");
+  EXPECT_EQ(l->width(), 40);
+  root->SetDefaultFont(std::make_shared<engine::FixedAdvanceFont>(1.0f, 1.5f));
+  EXPECT_EQ(l->width(), 80);  // every label of the root lays out again
+  EXPECT_EQ(l->height(), 30);
+  l->SetFont(std::make_shared<engine::FixedAdvanceFont>(0.25f, 1.0f));
+  EXPECT_EQ(l->width(), 20);  // the label's own font wins
+}
+
 }  // namespace

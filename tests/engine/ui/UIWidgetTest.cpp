@@ -131,4 +131,25 @@ TEST_F(UIWidgetTest, DrawListOrdersAndMultipliesAlpha) {
   EXPECT_EQ(list.size(), 2u);
 }
 
+TEST_F(UIWidgetTest, ClonesAnchorToTheirOwnPartsAndRefreshByName) {
+  engine::SceneObject* tpl = scene().CreateTemplate("Popup");
+  auto* frame = scene().CreateObject("frame", tpl->transform())->AddComponent<UIWidget>();
+  frame->SetDimensions(200, 100);
+  auto* inner = scene().CreateObject("inner", frame->transform())->AddComponent<UIWidget>();
+  inner->SetAnchor(frame->transform(), 5, 5, -5, -5);
+
+  engine::SceneObject* copy = scene().Instantiate(tpl, root->transform());
+  auto* copyFrame = copy->transform()->Find("frame")->sceneObject()->GetComponent<UIWidget>();
+  auto* copyInner = copy->transform()->Find("frame/inner")->sceneObject()->GetComponent<UIWidget>();
+  EXPECT_EQ(copyInner->leftAnchor.target.get(), copyFrame->transform());
+  Step(1);  // anchors of the new copy apply in its first pass
+  EXPECT_EQ(copyInner->width(), 190);
+
+  // The scene-binding form: a refresh sent by name down a tree, with no receiver required.
+  copyFrame->SetWidth(400);
+  copyFrame->BroadcastMessage("ResetAndUpdateAnchors", {}, engine::SendMessageOptions::DontRequireReceiver);
+  EXPECT_EQ(copyInner->width(), 390);
+  EXPECT_EQ(inner->width(), 100);  // the template is untouched
+}
+
 }  // namespace

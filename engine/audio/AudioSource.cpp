@@ -37,6 +37,11 @@ void AudioSource::OnDisable() {
 
 void AudioSource::Play() {
   if (!clip) return;
+  // Nothing would advance a source that is off: refuse rather than report a playing sound.
+  if (!isActiveAndEnabled()) {
+    Log::Warning("audio", name() + ": cannot play a disabled audio source");
+    return;
+  }
   m_play.playing = true;
   m_play.paused = false;
   m_play.delay = 0;
@@ -52,6 +57,10 @@ void AudioSource::PlayDelayed(float delaySeconds) {
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
   if (!oneShot) {
     Log::Warning("audio", name() + ": PlayOneShot without a clip");
+    return;
+  }
+  if (!isActiveAndEnabled()) {
+    Log::Warning("audio", name() + ": cannot play a disabled audio source");
     return;
   }
   OneShot shot;

@@ -29,6 +29,10 @@ namespace {
 
 constexpr int kMouseButtons = 7;
 
+KeyCode MouseKey(int button) {
+  return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + button);
+}
+
 bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
@@ -274,9 +278,9 @@ void InputDevices::ApplyEvent(const Event& e) {
     case Kind::MouseButton:
       if (e.a < 0 || e.a >= kMouseButtons) break;
       if (e.down)
-        PressKey(static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + e.a));
+        PressKey(MouseKey(e.a));
       else
-        ReleaseKey(static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + e.a));
+        ReleaseKey(MouseKey(e.a));
       break;
     case Kind::MouseScroll:
       if (std::isfinite(e.v.x) && std::isfinite(e.v.y)) m_scrollDelta += Vector2{e.v.x, e.v.y};
@@ -435,9 +439,6 @@ Touch InputDevices::GetTouch(int index) const {
   return m_touches[static_cast<size_t>(index)];
 }
 
-static KeyCode MouseKey(int button) {
-  return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + button);
-}
 bool InputDevices::GetMouseButton(int b) const { return b >= 0 && b < kMouseButtons && GetKey(MouseKey(b)); }
 bool InputDevices::GetMouseButtonDown(int b) const {
   return b >= 0 && b < kMouseButtons && GetKeyDown(MouseKey(b));

@@ -28,7 +28,10 @@ class Renderer : public Behaviour {
   void SetMaterial(MaterialPtr m) { SetSharedMaterial(std::move(m)); }
   /// This renderer's own copies of every material.
   const std::vector<MaterialPtr>& materials();
-  void SetMaterials(std::vector<MaterialPtr> m) { sharedMaterials = std::move(m); }
+  void SetMaterials(std::vector<MaterialPtr> m) {
+    sharedMaterials = std::move(m);
+    m_instanced.clear();
+  }
 
   /// The box around what is drawn, in world space.
   virtual Bounds bounds() const = 0;

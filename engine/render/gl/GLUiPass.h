@@ -20,6 +20,8 @@ class Texture2D;
 
 namespace engine::gl {
 
+class TextureCache;
+
 /// Clipping of one quad in pixels; inactive when off.
 struct PixelClip {
   bool on = false;
@@ -58,8 +60,9 @@ class UiPass {
   const std::string& error() const { return m_error; }
 
   void SetFont(std::shared_ptr<const TrueTypeFont> font) { m_font = std::move(font); }
+  /// Where UITexture pictures come from (the renderer's shared cache).
+  void SetTextures(TextureCache* textures) { m_textureCache = textures; }
   SpriteSheet& sprites() { return m_sprites; }
-  /// Makes sure every sprite name in `list` has its picture (called before the frame's quads).
   void Begin(int width, int height);
   void DrawList(const UIRoot& root, const UIDrawList& list);
   /// A filled rect in pixels.
@@ -93,11 +96,7 @@ class UiPass {
   GLuint m_white = 0, m_fontTexture = 0;
   std::shared_ptr<const TrueTypeFont> m_font;
   SpriteSheet m_sprites;
-  struct CachedTexture {
-    GLuint id = 0;
-    std::uint64_t version = 0;
-  };
-  std::unordered_map<const Texture2D*, CachedTexture> m_textures;
+  TextureCache* m_textureCache = nullptr;
   std::vector<Vertex> m_vertices;
   GLuint m_batchTexture = 0;
   int m_width = 1, m_height = 1;

@@ -115,6 +115,9 @@ TEST_F(AudioSourceTest, DisablingStopsAndPlayOnAwakePlaysOnEnable) {
   StepRealSeconds(0.5);
   source->SetEnabled(false);
   EXPECT_FALSE(source->isPlaying());
+  source->Play();  // nothing would advance it: refused
+  EXPECT_FALSE(source->isPlaying());
+  EXPECT_TRUE(log.Contains("cannot play a disabled audio source"));
   source->playOnAwake = true;
   source->SetEnabled(true);
   EXPECT_TRUE(source->isPlaying());

@@ -226,6 +226,12 @@ SceneObject* UIRoot::Raycast(Vector2 virtualPos) const {
   for (BoxCollider2D* c : m_colliders) {
     if (!c->isActiveAndEnabled()) continue;
     SceneObject* obj = c->sceneObject();
+    // A collapsed object would map every point onto its origin, inside the box.
+    const Vector3 scale = obj->transform()->lossyScale();
+    if (Mathf::Abs(scale.x) < 1e-6f || Mathf::Abs(scale.y) < 1e-6f) continue;
+    const UIWidget* widget = obj->GetComponent<UIWidget>();
+    // What cannot be seen cannot be touched (faded-out containers keep their colliders).
+    if (widget && widget->finalAlpha() < 0.001f) continue;
     const Vector3 local = obj->transform()->InverseTransformPoint(world);
     if (!c->ContainsLocal({local.x, local.y})) continue;
     // A clipping panel hides (and so shields) what lies outside its region.
@@ -235,8 +241,8 @@ SceneObject* UIRoot::Raycast(Vector2 virtualPos) const {
       if (virtualPos.x < s.left || virtualPos.x > s.right || virtualPos.y < s.bottom || virtualPos.y > s.top) continue;
     }
     int depth = std::numeric_limits<int>::min();
-    if (const UIWidget* w = obj->GetComponent<UIWidget>()) {
-      depth = w->depth();
+    if (widget) {
+      depth = widget->depth();
     } else {
       for (const UIWidget* child : obj->GetComponentsInChildren<UIWidget>()) depth = Mathf::Max(depth, child->depth());
     }

@@ -116,7 +116,8 @@ class UIRoot : public Behaviour {
   void PointerCancel(int id);
   void Scroll(float delta, Vector2 screenPx);
 
-  /// The top-most object with an enabled collider at a virtual-screen point, or null.
+  /// The top-most object with an enabled collider at a virtual-screen point, or null. Objects
+  /// whose widget is fully transparent, or that are scaled to nothing, are passed over.
   SceneObject* Raycast(Vector2 virtualPos) const;
   /// The pointer whose event is being delivered, or null outside event delivery.
   const UITouch* currentTouch() const { return m_hasCurrent ? &m_current : nullptr; }

@@ -46,6 +46,18 @@ TEST_F(UIRootTest, ClickGoesToTheTopMostWidgetWithAnEnabledCollider) {
   Tap(10, 10);
   EXPECT_EQ(events, (std::vector<std::string>{"low:press", "low:release", "low:click"}));
 
+  // Faded out or scaled to nothing, a widget takes no pointers though its collider is on.
+  events.clear();
+  low->SetAlpha(0.0f);
+  Tap(10, 10);
+  EXPECT_TRUE(events.empty());
+  low->SetAlpha(1.0f);
+  low->transform()->SetLocalScale({0, 0, 0});
+  Tap(10, 10);
+  Tap(-500, 300);
+  EXPECT_TRUE(events.empty());
+  low->transform()->SetLocalScale({1, 1, 1});
+
   events.clear();
   low->sceneObject()->SetActive(false);
   Tap(10, 10);

@@ -1,0 +1,30 @@
+#pragma once
+// Audio output through an SDL2 device: its callback, on SDL's audio thread, pulls the mix
+// from the AudioMixdown. Open fails (and the program stays silent) when no device opens.
+
+#include <string>
+
+#include "engine/audio/AudioBackend.h"
+
+namespace engine {
+
+class SdlAudioBackend final : public AudioBackend {
+ public:
+  SdlAudioBackend() = default;
+  ~SdlAudioBackend() override;
+
+  bool Open(AudioMixdown& mixdown) override;
+  void Close() override;
+  std::string name() const override { return m_deviceName.empty() ? "sdl" : "sdl: " + m_deviceName; }
+
+ private:
+  static void Callback(void* self, unsigned char* stream, int bytes);
+
+  AudioMixdown* m_mixdown = nullptr;
+  unsigned m_device = 0;  // SDL_AudioDeviceID
+  int m_channels = 2;
+  bool m_subsystem = false;
+  std::string m_deviceName;
+};
+
+}  // namespace engine

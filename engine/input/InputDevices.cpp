@@ -191,6 +191,11 @@ void InputDevices::ApplyFrame(float dt) {
     std::lock_guard lock(m_queueMutex);
     events.swap(m_queue);
   }
+  // Ends held back from the last frame come first.
+  if (!m_deferred.empty()) {
+    events.insert(events.begin(), m_deferred.begin(), m_deferred.end());
+    m_deferred.clear();
+  }
   m_down.clear();
   m_up.clear();
   m_scrollDelta = Vector2::zero;
@@ -268,8 +273,13 @@ void InputDevices::ApplyEvent(const Event& e) {
     case Kind::TouchEnd:
     case Kind::TouchCancel: {
       auto it = findTouch(e.a);
-      if (it != m_touches.end())
-        it->phase = e.kind == Kind::TouchEnd ? TouchPhase::Ended : TouchPhase::Canceled;
+      if (it == m_touches.end()) break;
+      // A tap shorter than a frame still shows its Began for one frame; it ends in the next.
+      if (it->phase == TouchPhase::Began) {
+        m_deferred.push_back(e);
+        break;
+      }
+      it->phase = e.kind == Kind::TouchEnd ? TouchPhase::Ended : TouchPhase::Canceled;
       break;
     }
     case Kind::MouseMove:

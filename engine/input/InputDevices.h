@@ -128,6 +128,7 @@ class InputDevices : public RuntimeSystem {
 
   mutable std::mutex m_queueMutex;
   std::vector<Event> m_queue;
+  std::vector<Event> m_deferred;  // main thread: events held for the next frame
 
   std::unordered_set<int> m_held, m_down, m_up;
   std::vector<Touch> m_touches;

@@ -149,6 +149,20 @@ TEST_F(InputTest, TouchGoesThroughItsPhasesAndEndedIsListedForOneFrame) {
   EXPECT_EQ(Input::GetTouch(5).phase, TouchPhase::Began);  // out of range: a default touch
 }
 
+TEST_F(InputTest, TapShorterThanAFrameShowsBeganThenEnded) {
+  Build([](engine::Scene&) {});
+  devices.QueueTouchBegin(3, {50, 60});
+  devices.QueueTouchEnd(3);
+  Step();
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  Step();
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  Step();
+  EXPECT_EQ(Input::touchCount(), 0);
+}
+
 TEST_F(InputTest, ControllersReportNamesAndButtonsAsKeyCodes) {
   Build([](engine::Scene&) {});
   devices.QueueControllerName(0, "");

@@ -1,7 +1,8 @@
 #pragma once
-// What a renderer needs to draw the widget kit: one item per visible widget, in back-to-front
-// order (panel depth, then widget depth, then creation order). Geometry is in virtual-screen
-// units (1280 x 720 around the centre, y up); the renderer scales it to the window.
+// What a renderer needs to draw the widget kit: one item per visible widget, back to front:
+// by panel depth, then panel creation order, then widget depth, then widget creation order.
+// Geometry is in virtual-screen units (1280 x 720 around the centre, y up); the renderer scales
+// it to the window.
 
 #include <array>
 #include <vector>

@@ -167,6 +167,7 @@ void UIRoot::BuildDrawList(UIDrawList& out) const {
   // Order small keys first, then fill the items in place: draw items are too big to sort.
   struct Entry {
     int panelDepth;
+    std::int64_t panelId;  // panels of equal depth keep their widgets together
     int depth;
     std::int64_t id;
     UIWidget* widget;
@@ -179,10 +180,12 @@ void UIRoot::BuildDrawList(UIDrawList& out) const {
     const float a = w->finalAlpha();
     if (a <= 0.0f) continue;
     UIPanel* panel = w->panel();
-    entries.push_back({panel ? panel->depth() : 0, w->depth(), w->GetInstanceID(), w, panel, a});
+    entries.push_back({panel ? panel->depth() : 0, panel ? panel->GetInstanceID() : 0, w->depth(), w->GetInstanceID(), w,
+                       panel, a});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.panelDepth != b.panelDepth) return a.panelDepth < b.panelDepth;
+    if (a.panelId != b.panelId) return a.panelId < b.panelId;
     if (a.depth != b.depth) return a.depth < b.depth;
     return a.id < b.id;
   });
@@ -222,7 +225,7 @@ void UIRoot::BuildDrawList(UIDrawList& out) const {
 SceneObject* UIRoot::Raycast(Vector2 virtualPos) const {
   const Vector3 world = transform()->TransformPoint(Vector3(virtualPos, 0.0f));
   SceneObject* best = nullptr;
-  std::tuple<int, int, std::int64_t> bestKey{};
+  std::tuple<int, std::int64_t, int, std::int64_t> bestKey{};
   for (BoxCollider2D* c : m_colliders) {
     if (!c->isActiveAndEnabled()) continue;
     SceneObject* obj = c->sceneObject();
@@ -246,7 +249,8 @@ SceneObject* UIRoot::Raycast(Vector2 virtualPos) const {
     } else {
       for (const UIWidget* child : obj->GetComponentsInChildren<UIWidget>()) depth = Mathf::Max(depth, child->depth());
     }
-    const auto key = std::make_tuple(panel ? panel->depth() : 0, depth, c->GetInstanceID());
+    const auto key =
+        std::make_tuple(panel ? panel->depth() : 0, panel ? panel->GetInstanceID() : 0, depth, c->GetInstanceID());
     if (!best || key > bestKey) {
       best = obj;
       bestKey = key;

@@ -38,6 +38,8 @@ AudioSystem::~AudioSystem() {
 AudioSystem& AudioSystem::Of(Runtime& runtime) {
   if (auto* system = runtime.GetSystem<AudioSystem>()) return *system;
   auto system = std::make_shared<AudioSystem>();
+  // Time counts from now, so a sound started before the first frame loses none of it.
+  system->m_lastRealtime = runtime.time().realtime;
   runtime.AddSystem(system);
   return *system;
 }

@@ -59,6 +59,18 @@ TEST_F(AudioSourceTest, PlaybackRunsInRealTimeWhateverTheTimeScale) {
   EXPECT_NEAR(source->time(), 0.25f + 0.5f + 1 / 60.0f, 0.002f);
 }
 
+TEST(AudioSourceBeforeFirstFrame, CountsTheFirstFrame) {
+  zindle::test::LogCapture log;
+  engine::Runtime runtime;
+  AudioSource* source = nullptr;
+  runtime.Build([&](engine::Scene& s) {
+    source = s.CreateObject("speaker")->AddComponent<AudioSource>();
+    source->clip = AudioClip::Create("beep", 2000, 1, 1000);  // plays on enable
+  });
+  runtime.Frames(30, 1.0 / 60);
+  EXPECT_NEAR(source->time(), 0.5f, 0.002f);
+}
+
 TEST_F(AudioSourceTest, ZeroAndTinyPitchKeepPlayingInPlace) {
   for (float pitch : {0.0f, 1e-9f}) {
     source->pitch = pitch;

@@ -401,7 +401,6 @@ float InputDevices::GetAxisRaw(const std::string& name) {
   float best = 0;
   for (const InputAxis& axis : state->definitions) {
     float v = axis.type == InputAxisType::KeyOrMouseButton ? ButtonTarget(axis) : AnalogValue(axis);
-    if (axis.type == InputAxisType::JoystickAxis && v != 0) v = v > 0 ? 1.0f : -1.0f;
     if (std::fabs(v) > std::fabs(best)) best = v;
   }
   return best;

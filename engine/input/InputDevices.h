@@ -74,7 +74,8 @@ class InputDevices : public RuntimeSystem {
 
   /// Smoothed value of a named axis in [-1, 1]; 0 (with one warning) for an unknown name.
   float GetAxis(const std::string& name);
-  /// Value of a named axis without smoothing: -1, 0 or 1 for buttons.
+  /// Value of a named axis without smoothing: -1, 0 or 1 for buttons, the analog value (after
+  /// the dead zone) for controller axes.
   float GetAxisRaw(const std::string& name);
   /// The positive buttons of the named axis: held, went down, went up this frame.
   bool GetButton(const std::string& name);

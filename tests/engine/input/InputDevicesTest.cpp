@@ -88,7 +88,7 @@ TEST_F(InputTest, ControllerAxisHasDeadZoneAndTheLargestDefinitionWins) {
   devices.QueueControllerAxis(0, 0, -0.6f);
   Step();
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -0.6f);
-  EXPECT_EQ(Input::GetAxisRaw("Horizontal"), -1.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), -0.6f);  // analog axes are not smoothed
   // A held key goes over a smaller stick value once it has risen past it.
   devices.QueueKeyDown(KeyCode::RightArrow);
   Step(15);  // key axis at 0.75

@@ -125,10 +125,12 @@ void ParticleSystem::EmitOne(const EmitParams* params) {
 }
 
 void ParticleSystem::Emit(int count) {
+  count = std::min(count, std::max(main.maxParticles, 0) - particleCount());
   for (int i = 0; i < count; ++i) EmitOne(nullptr);
 }
 
 void ParticleSystem::Emit(const EmitParams& params, int count) {
+  count = std::min(count, std::max(main.maxParticles, 0) - particleCount());
   for (int i = 0; i < count; ++i) EmitOne(&params);
 }
 
@@ -252,6 +254,8 @@ void ParticleSystem::Step(float dt, Vector3 gravity) {
     if (emission.enabled) {
       m_emitAccumulator += static_cast<double>(std::max(emission.rateOverTime, 0.0f)) * emitTime +
                            static_cast<double>(std::max(emission.rateOverDistance, 0.0f)) * moved;
+      // More than the system can hold is never owed.
+      m_emitAccumulator = std::min(m_emitAccumulator, static_cast<double>(std::max(main.maxParticles, 0)) + 1);
       // The small allowance keeps a whole count from falling a rounding error short.
       int n = static_cast<int>(std::floor(m_emitAccumulator + 1e-6));
       m_emitAccumulator -= n;

@@ -170,7 +170,7 @@ class ParticleSystem : public Behaviour {
   bool m_paused = false;
   float m_time = 0;
   float m_delay = 0;
-  float m_emitAccumulator = 0;
+  double m_emitAccumulator = 0;
   Vector3 m_lastPosition;
   Matrix4x4 m_lastMatrix;
   bool m_hasLastPose = false;

@@ -3,13 +3,27 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/formats/Png.h"
+#include "engine/input/InputDevices.h"
+#include "engine/platform/GraphicsContext.h"
+#include "engine/platform/SdlAudioBackend.h"
+#include "engine/platform/SdlEvents.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/TrueTypeFont.h"
+#include "engine/services/ServiceHub.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIRoot.h"
 
 namespace zindle::app {
 namespace {
@@ -23,6 +37,51 @@ class QuitOnSignal final : public engine::RuntimeSystem {
     if (g_interrupted) runtime.Quit();
   }
 };
+
+// Labels measure with the font they are drawn in, headless or not, so layout matches the picture.
+class FontPlug final : public engine::RuntimeSystem {
+ public:
+  explicit FontPlug(std::shared_ptr<const engine::UIFont> font) : m_font(std::move(font)) {}
+  void PreUpdate(engine::Runtime& runtime) override { Apply(runtime); }
+  void PostLateUpdate(engine::Runtime& runtime) override { Apply(runtime); }
+
+ private:
+  void Apply(engine::Runtime& runtime) {
+    for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>())
+      for (engine::UIWidget* widget : root->widgets())
+        if (auto* label = dynamic_cast<engine::UILabel*>(widget); label && !label->font()) label->SetFont(m_font);
+  }
+  std::shared_ptr<const engine::UIFont> m_font;
+};
+
+void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& e) {
+  using Type = engine::PointerEvent::Type;
+  for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) {
+    switch (e.type) {
+      case Type::Down: root->PointerDown(e.id, e.position); break;
+      case Type::Move: root->PointerMove(e.id, e.position); break;
+      case Type::Up: root->PointerUp(e.id, e.position); break;
+      case Type::Cancel: root->PointerCancel(e.id); break;
+      case Type::Scroll: root->Scroll(e.scroll, e.position); break;
+    }
+  }
+}
+
+bool WriteScreenshot(const engine::RgbaImage& image, const std::string& path) {
+  auto png = engine::EncodePng(image);
+  if (!png) {
+    engine::Log::Error("app", "screenshot not encoded: " + png.Error());
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.Value().data()), static_cast<std::streamsize>(png.Value().size()));
+  if (!out) {
+    engine::Log::Error("app", "cannot write the screenshot " + path);
+    return false;
+  }
+  engine::Log::Info("app", "screenshot " + path);
+  return true;
+}
 
 }  // namespace
 
@@ -42,8 +101,80 @@ int RunProgram(const Options& options) {
   engine::Runtime runtime;
   runtime.AddSystem(std::make_shared<QuitOnSignal>());
   runtime.targetFrameRate = 60;
-  runtime.Build(BuildStartScene);
 
+  // --- Display ----------------------------------------------------------------------------------
+  bool headless = options.headless || !engine::SdlWindow::DisplayAvailable();
+  std::unique_ptr<engine::SdlWindow> window;
+  std::unique_ptr<engine::GraphicsContext> offscreen;
+  std::string error;
+  if (!headless) {
+    engine::WindowSettings settings;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.fullscreen = options.fullscreen;
+    window = engine::SdlWindow::Open(settings, error);
+    if (!window) {
+      engine::Log::Warning("app", "no window (" + error + "), running headless");
+      headless = true;
+    }
+  }
+  if (headless && !options.screenshot.empty()) {
+    offscreen = engine::CreateOffscreenContext(options.width, options.height, error);
+    if (!offscreen) engine::Log::Error("app", "no offscreen target for the screenshot: " + error);
+  }
+  engine::GraphicsContext* context = window ? static_cast<engine::GraphicsContext*>(window.get()) : offscreen.get();
+  engine::Log::Info("app", window ? "window " + std::to_string(window->width()) + "x" + std::to_string(window->height())
+                                : std::string("headless"));
+
+  std::shared_ptr<engine::TrueTypeFont> font = engine::TrueTypeFont::LoadDefault(error);
+  if (!font) engine::Log::Warning("app", error + "; labels use fixed metrics");
+
+  // --- Devices: SDL events first so the input devices apply them in the same frame ---------------
+  std::shared_ptr<engine::SdlEvents> events;
+  if (window) {
+    events = std::make_shared<engine::SdlEvents>();
+    events->SetWindowSize(window->width(), window->height());
+    runtime.AddSystem(events);
+  }
+  engine::InputDevices::Of(runtime);
+  runtime.AddSystem(std::make_shared<engine::ServiceHub>(&data));
+  engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
+  if (!headless) audio.SetBackend(std::make_unique<engine::SdlAudioBackend>());
+  engine::Log::Info("app", "audio " + audio.backend().name());
+
+  const int width = context ? context->width() : options.width;
+  const int height = context ? context->height() : options.height;
+  engine::Screen::SetResolution(width, height);
+  engine::RenderWorld& world = engine::RenderWorld::Of(runtime);
+  world.screenWidth = width;
+  world.screenHeight = height;
+  // Tiers 1..3 on the command line are the engine's 0..2.
+  if (options.graphicsTier) engine::QualitySettings::SetGraphicsTier(*options.graphicsTier - 1);
+  if (font) runtime.AddSystem(std::make_shared<FontPlug>(font));
+
+  std::shared_ptr<engine::GLRenderer> renderer;
+  if (context) {
+    renderer = std::make_shared<engine::GLRenderer>(*context, font);
+    if (!renderer->ok()) {
+      engine::Log::Error("app", "renderer: " + renderer->error());
+      renderer.reset();
+    } else {
+      engine::Log::Info("app", "renderer " + context->rendererName());
+      runtime.AddSystem(renderer);
+    }
+  }
+  if (events) {
+    events->onPointer = [&runtime](const engine::PointerEvent& e) { RoutePointer(runtime, e); };
+    events->onResize = [&runtime](int w, int h) {
+      engine::Screen::SetResolution(w, h);
+      for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) root->SetScreenSize(w, h);
+    };
+  }
+
+  runtime.Build(BuildStartScene);
+  for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) root->SetScreenSize(width, height);
+
+  // --- Run ----------------------------------------------------------------------------------------
   if (options.frames || options.seconds) {
     // A bounded run steps fixed 1/60 s frames so that it is repeatable.
     const double frameDt = 1.0 / 60.0;
@@ -53,14 +184,27 @@ int RunProgram(const Options& options) {
     engine::SystemClock clock;
     runtime.RunUntilQuit(clock, [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
   }
+
+  int exitCode = 0;
+  if (!options.screenshot.empty()) {
+    if (renderer) {
+      renderer->CaptureNextFrame();
+      renderer->DrawFrame(runtime, false);
+      if (!WriteScreenshot(renderer->capturedImage(), options.screenshot)) exitCode = 1;
+    } else {
+      engine::Log::Error("app", "no screenshot: nothing renders");
+      exitCode = 1;
+    }
+  }
   // Quit as the player would, so quit callbacks run.
   if (!runtime.hasQuit()) {
     runtime.Quit();
     runtime.Frame(0);
   }
+  audio.SetBackend(nullptr);
   engine::Log::Info("app", "quit");
   engine::Log::CloseFile();
-  return 0;
+  return exitCode;
 }
 
 }  // namespace zindle::app

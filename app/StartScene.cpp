@@ -1,11 +1,13 @@
 #include "engine/core/Scene.h"
 #include "app/Program.h"
+#include "game/content/FrameworkContent.h"
+#include "game/content/Maps.h"
 
 namespace zindle::app {
 
 void BuildStartScene(engine::Scene& scene) {
-  // The game's content builders take over here as they land.
-  scene.CreateObject("Main");
+  content::BuildFramework(scene);
+  content::BuildMapWorlds(scene);
 }
 
 }  // namespace zindle::app

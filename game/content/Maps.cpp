@@ -1,0 +1,213 @@
+#include "game/content/Maps.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector3;
+
+// Gathers coloured boxes and flat quads into one mesh, so a whole map draws in a few calls.
+class MeshBuilder {
+ public:
+  /// A face centred at `c` with outward normal `n`, half extents `u` (right) and `v` (up) seen
+  /// from outside; wound clockwise as seen, the front-face rule of the renderer.
+  void Face(Vector3 c, Vector3 n, Vector3 u, Vector3 v, const Color& color) {
+    int base = static_cast<int>(m_vertices.size());
+    Vector3 corners[4] = {c - u - v, c - u + v, c + u + v, c + u - v};
+    for (const Vector3& p : corners) {
+      m_vertices.push_back(p);
+      m_normals.push_back(n);
+      m_colors.push_back(color);
+    }
+    m_triangles.insert(m_triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  /// A flat rectangle facing up at height y over [x0, x1] x [z0, z1].
+  void Flat(float x0, float z0, float x1, float z1, float y, const Color& color) {
+    Face({(x0 + x1) * 0.5f, y, (z0 + z1) * 0.5f}, {0, 1, 0}, {(x1 - x0) * 0.5f, 0, 0}, {0, 0, (z1 - z0) * 0.5f}, color);
+  }
+  /// A box standing on `base` (centre of its floor) with size `size`; the roof slightly darker.
+  void Box(Vector3 base, Vector3 size, const Color& color) {
+    Vector3 h = size * 0.5f;
+    Vector3 c = base + Vector3(0, h.y, 0);
+    Color roof(color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, 1);
+    Face(c + Vector3(0, h.y, 0), {0, 1, 0}, {h.x, 0, 0}, {0, 0, h.z}, roof);
+    Face(c - Vector3(0, 0, h.z), {0, 0, -1}, {h.x, 0, 0}, {0, h.y, 0}, color);
+    Face(c + Vector3(0, 0, h.z), {0, 0, 1}, {-h.x, 0, 0}, {0, h.y, 0}, color);
+    Face(c + Vector3(h.x, 0, 0), {1, 0, 0}, {0, 0, h.z}, {0, h.y, 0}, Shade(color, 0.9f));
+    Face(c - Vector3(h.x, 0, 0), {-1, 0, 0}, {0, 0, -h.z}, {0, h.y, 0}, Shade(color, 0.9f));
+  }
+  bool empty() const { return m_vertices.empty(); }
+
+  std::shared_ptr<engine::Mesh> Build(const std::string& name) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = name;
+    mesh->SetVertices(std::move(m_vertices));
+    mesh->SetNormals(std::move(m_normals));
+    mesh->SetColors(std::move(m_colors));
+    mesh->SetTriangles(std::move(m_triangles));
+    mesh->RecalculateBounds();
+    return mesh;
+  }
+
+  static Color Shade(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+ private:
+  std::vector<Vector3> m_vertices;
+  std::vector<Vector3> m_normals;
+  std::vector<Color> m_colors;
+  std::vector<int> m_triangles;
+};
+
+SceneObject* MeshObject(engine::Scene& scene, SceneObject* parent, const std::string& name,
+                        std::shared_ptr<engine::Mesh> mesh, const Color& color = Color::white) {
+  SceneObject* o = scene.CreateObject(name, parent->transform());
+  o->transform()->SetLocalPosition({0, 0, 0});
+  o->AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
+  auto material = std::make_shared<engine::Material>();
+  material->name = name;
+  material->color = color;
+  o->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+  return o;
+}
+
+const Color kBuildingColors[] = {{0.78f, 0.74f, 0.68f, 1}, {0.62f, 0.66f, 0.72f, 1}, {0.85f, 0.8f, 0.62f, 1},
+                                 {0.7f, 0.5f, 0.42f, 1},   {0.55f, 0.58f, 0.6f, 1},  {0.9f, 0.88f, 0.84f, 1}};
+const Color kMarking{0.95f, 0.92f, 0.75f, 1};
+const Color kPavement{0.6f, 0.6f, 0.58f, 1};
+
+// One straight road along x (alongX) or z through `at`, from `from` to `to`, with dashed centre line.
+void Road(MeshBuilder& roads, MeshBuilder& marks, bool alongX, float at, float from, float to, float width,
+          float y) {
+  const float h = width * 0.5f;
+  if (alongX) {
+    roads.Flat(from, at - h - 2, to, at + h + 2, y - 0.02f, kPavement);
+    roads.Flat(from, at - h, to, at + h, y, kRoadColor);
+    for (float x = from + 2; x + 3 < to; x += 8) marks.Flat(x, at - 0.15f, x + 3, at + 0.15f, y + 0.02f, kMarking);
+  } else {
+    roads.Flat(at - h - 2, from, at + h + 2, to, y - 0.02f, kPavement);
+    roads.Flat(at - h, from, at + h, to, y, kRoadColor);
+    for (float z = from + 2; z + 3 < to; z += 8) marks.Flat(at - 0.15f, z, at + 0.15f, z + 3, y + 0.02f, kMarking);
+  }
+}
+
+void Water(engine::Scene& scene, SceneObject* map, float y) {
+  MeshBuilder water;
+  water.Flat(-1500, -1500, 1500, 1500, y, kWaterColor);
+  MeshObject(scene, map, "Water", water.Build("Water"));
+}
+
+void Ground(engine::Scene& scene, SceneObject* map, const TerrainSettings& settings) {
+  MeshObject(scene, map, "Terrain", BuildTerrainMesh(settings));
+}
+
+}  // namespace
+
+void BuildCityMap(engine::Scene& scene, SceneObject* map) {
+  TerrainSettings ground;
+  Ground(scene, map, ground);
+  Water(scene, map, -2.5f);
+
+  MeshBuilder roads, marks, buildings;
+  const float kRoadY = 0.06f, kBlock = 100, kWidth = 12;
+  for (int i = -3; i <= 3; ++i) {
+    Road(roads, marks, true, i * kBlock, -330, 330, kWidth, kRoadY);
+    Road(roads, marks, false, i * kBlock, -330, 330, kWidth, kRoadY + 0.005f);
+  }
+  // Buildings fill each block inside its pavement, taller towards the centre.
+  engine::Rng rng(1234);
+  for (int bx = -3; bx < 3; ++bx) {
+    for (int bz = -3; bz < 3; ++bz) {
+      const float x0 = bx * kBlock + kWidth, z0 = bz * kBlock + kWidth, inner = kBlock - 2 * kWidth;
+      const float centre = std::sqrt(static_cast<float>((bx + 0.5f) * (bx + 0.5f) + (bz + 0.5f) * (bz + 0.5f)));
+      for (int k = 0; k < 4; ++k) {
+        float w = inner * 0.5f - 3;
+        float x = x0 + (k % 2) * inner * 0.5f + inner * 0.25f;
+        float z = z0 + (k / 2) * inner * 0.5f + inner * 0.25f;
+        float height = rng.Range(8.0f, 20.0f) + std::max(0.0f, 4 - centre) * rng.Range(6.0f, 14.0f);
+        const Color& c = kBuildingColors[static_cast<std::size_t>(rng.Range(0, 6))];
+        buildings.Box({x, 0, z}, {w, height, w}, c);
+      }
+    }
+  }
+  MeshObject(scene, map, "Roads", roads.Build("Roads"));
+  MeshObject(scene, map, "RoadMarkings", marks.Build("RoadMarkings"));
+  MeshObject(scene, map, "Buildings", buildings.Build("Buildings"));
+}
+
+void BuildCoastMap(engine::Scene& scene, SceneObject* map) {
+  TerrainSettings ground;
+  ground.seaSide = 160;
+  ground.hillHeight = 24;
+  Ground(scene, map, ground);
+  Water(scene, map, -1.0f);
+
+  MeshBuilder roads, marks, buildings;
+  const float kRoadY = 0.06f, kWidth = 10;
+  // The shore road, a high street through the town and the lanes down to the sea.
+  Road(roads, marks, false, 120, -320, 320, kWidth, kRoadY);
+  Road(roads, marks, false, 0, -320, 320, kWidth, kRoadY + 0.005f);
+  for (int i = -2; i <= 2; ++i) Road(roads, marks, true, i * 110.0f, -120, 150, kWidth, kRoadY + 0.01f);
+  engine::Rng rng(4321);
+  for (int i = -2; i < 2; ++i) {
+    for (float x : {-90.0f, -40.0f, 40.0f, 80.0f}) {
+      for (int k = 0; k < 2; ++k) {
+        float z = i * 110.0f + 30 + k * 45;
+        float height = rng.Range(5.0f, 11.0f);
+        const Color& c = kBuildingColors[static_cast<std::size_t>(rng.Range(0, 6))];
+        buildings.Box({x, 0, z}, {rng.Range(14.0f, 22.0f), height, rng.Range(14.0f, 22.0f)}, c);
+      }
+    }
+  }
+  // A pier out over the water from the shore road.
+  buildings.Box({190, -1.5f, 0}, {40, 2.2f, 8}, {0.55f, 0.42f, 0.3f, 1});
+  MeshObject(scene, map, "Roads", roads.Build("Roads"));
+  MeshObject(scene, map, "RoadMarkings", marks.Build("RoadMarkings"));
+  MeshObject(scene, map, "Buildings", buildings.Build("Buildings"));
+}
+
+void BuildMapWorlds(engine::Scene& scene) {
+  SceneObject* city = nullptr;
+  SceneObject* coast = nullptr;
+  for (SceneObject* root : scene.RootObjects()) {
+    if (root->name() == "Map1") city = root;
+    else if (root->name() == "Map2") coast = root;
+  }
+  if (city) BuildCityMap(scene, city);
+  else engine::Log::Warning("content", "no Map1 root, city not built");
+  if (coast) BuildCoastMap(scene, coast);
+  else engine::Log::Warning("content", "no Map2 root, coast not built");
+
+  SceneObject* sun = scene.CreateObject("Sun");
+  sun->transform()->SetEulerAngles({50, -30, 0});
+  auto* light = sun->AddComponent<engine::Light>();
+  light->type = engine::LightType::Directional;
+  light->color = {1.0f, 0.96f, 0.88f, 1};
+  light->intensity = 0.9f;
+
+  if (!scene.FindWithTag("MainCamera")) {
+    SceneObject* eye = scene.CreateObject("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->transform()->SetPosition({-6, 14, -90});
+    eye->transform()->LookAt(Vector3(0, 4, 40));
+    auto* camera = eye->AddComponent<engine::Camera>();
+    camera->fieldOfView = 60;
+    camera->nearClipPlane = 0.3f;
+    camera->farClipPlane = 1500;
+    camera->backgroundColor = kSkyColor;
+  }
+}
+
+}  // namespace content

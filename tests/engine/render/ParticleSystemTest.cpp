@@ -39,6 +39,7 @@ TEST_F(ParticleTest, EmissionRateGivesWholeCountsPerSecond) {
       {"10 per second for half a second", 10, true, 1000, 30, 5},
       {"60 per second: one a frame", 60, true, 1000, 60, 60},
       {"capped by maxParticles", 100, true, 25, 60, 25},
+      {"absurd rate: capped at once, no long loop", 1e12f, true, 50, 1, 50},
       {"emission switched off", 10, false, 1000, 60, 0},
       {"rate 0", 0, true, 1000, 60, 0},
   };

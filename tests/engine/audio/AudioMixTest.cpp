@@ -1,6 +1,8 @@
 #include "engine/audio/AudioMixdown.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,28 @@ TEST(AudioMixdownTest, VoiceEndsWithItsClipAndDelayIsSilent) {
   EXPECT_FLOAT_EQ(out[14], 0.5f);
   EXPECT_EQ(out[15], 0.0f);
   EXPECT_EQ(mix.activeVoices(), 0);
+}
+
+TEST(AudioMixdownTest, PublishingWhileTheOutputThreadRendersIsSafe) {
+  AudioMixdown mix(8000, 2);
+  auto clip = Constant(0.25f, 800, 8000);
+  std::atomic<bool> bad{false};
+  std::thread output([&] {
+    std::vector<float> out(256 * 2);
+    for (int i = 0; i < 500; ++i) {
+      mix.Render(out.data(), 256);
+      for (float v : out)
+        if (!std::isfinite(v) || v < 0 || v > 0.51f) bad = true;
+    }
+  });
+  for (int i = 0; i < 500; ++i) {
+    std::vector<AudioVoice> voices;
+    for (int k = 0; k < i % 3; ++k) voices.push_back(Voice(static_cast<std::uint64_t>(k), clip, 1, 8000));
+    if (!voices.empty()) voices.back().generation = static_cast<std::uint32_t>(i);
+    mix.Publish(std::move(voices));
+  }
+  output.join();
+  EXPECT_FALSE(bad);
 }
 
 class AudioVoicesTest : public zindle::test::SceneFixture {};

@@ -118,6 +118,7 @@ std::size_t UIMarkup::TagLength(std::string_view text) {
 
 std::vector<UITextSpan> UIMarkup::Parse(std::string_view text, bool symbols) {
   std::vector<UITextSpan> spans;
+  spans.reserve(8);
   UITextStyle style;
   std::vector<Color> colours;
   std::string pending;
@@ -148,8 +149,11 @@ std::vector<UITextSpan> UIMarkup::Parse(std::string_view text, bool symbols) {
         continue;
       }
     }
-    pending += c;
-    ++i;
+    // Plain text up to the next character that may start a tag or an icon.
+    const std::size_t next = text.find_first_of(symbols ? "[:" : "[", i + 1);
+    const std::size_t stop = next == std::string_view::npos ? text.size() : next;
+    pending.append(text.substr(i, stop - i));
+    i = stop;
   }
   flush();
   return spans;

@@ -26,9 +26,8 @@ void UIToggle::OnDisable() {
 }
 
 void UIToggle::Start() {
-  if (m_started) return;
-  m_started = true;
-  Set(startsActive, false);
+  // A value set before the first frame replaces the starting value.
+  if (!m_valueSet) Set(startsActive, false);
   ShowState();
 }
 
@@ -39,10 +38,7 @@ void UIToggle::OnClick() {
 }
 
 void UIToggle::Set(bool on, bool notify) {
-  if (!m_started) {
-    // A value set before the first frame replaces the starting value.
-    m_started = true;
-  }
+  m_valueSet = true;
   if (on == m_value) return;
   m_value = on;
   if (on && group != 0 && root()) {

@@ -53,7 +53,7 @@ class UIToggle : public Behaviour, public UIEventReceiver {
 
   // Runtime state
   bool m_value = false;
-  bool m_started = false;
+  bool m_valueSet = false;
   Ref<Behaviour> m_root;  // a UIRoot
   UIRoot* root() const;
 };

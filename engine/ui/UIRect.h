@@ -93,12 +93,15 @@ class UIRect : public Behaviour {
   /// Looks up the parent rect and root again (after moving the rect in the hierarchy).
   void ParentHasChanged();
 
+  /// "ResetAnchors", "UpdateAnchors" and "ResetAndUpdateAnchors". A subclass with named calls
+  /// of its own lists these as well.
   const CallTable* Calls() const override;
 
  protected:
   UIRect() = default;
   UIRect(const UIRect& other);
 
+  // Overrides in subclasses call these first.
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;

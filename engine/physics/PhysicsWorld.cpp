@@ -549,7 +549,7 @@ void PhysicsWorld::FixedPreStep(Runtime& runtime) {
     const std::vector<float> masses = SplitSprungMass(points, s.com, s.rb->mass());
     for (std::size_t i = 0; i < wheels.size(); ++i) {
       wheels[i]->SetSprungMass(masses[i]);
-      wheels[i]->StepSuspension(*s.rb, w.dt);
+      wheels[i]->StepSuspension(*s.rb);
     }
   }
 }
@@ -721,6 +721,65 @@ RaycastHit MakeHit(ColliderState* c, const btVector3& point, const btVector3& no
   return h;
 }
 
+/// Bullet casts rays at boxes and spheres iteratively, to within millimetres on large shapes;
+/// wheels resting on a long box would jitter. These two are solved exactly instead.
+bool RefineRayHit(const btCollisionObject* obj, int childIndex, const btVector3& from, const btVector3& to,
+                  float& fraction, btVector3& normal) {
+  const btCollisionShape* shape = obj->getCollisionShape();
+  btTransform world = obj->getWorldTransform();
+  if (shape->isCompound()) {
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return false;
+    world = world * compound->getChildTransform(childIndex);
+    shape = compound->getChildShape(childIndex);
+  }
+  const btTransform inv = world.inverse();
+  const btVector3 a = inv * from, b = inv * to, d = b - a;
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    float t0 = 0.0f, t1 = 1.0f;
+    int axis = -1;
+    float sign = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-12f) {
+        if (a[i] < -half[i] || a[i] > half[i]) return false;
+        continue;
+      }
+      float lo = (-half[i] - a[i]) / d[i], hi = (half[i] - a[i]) / d[i];
+      float s = -1.0f;
+      if (lo > hi) {
+        std::swap(lo, hi);
+        s = 1.0f;
+      }
+      if (lo > t0) {
+        t0 = lo;
+        axis = i;
+        sign = s;
+      }
+      t1 = std::min(t1, hi);
+      if (t0 > t1) return false;
+    }
+    if (axis < 0) return false;  // starts inside: keep Bullet's answer
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    fraction = t0;
+    normal = world.getBasis() * n;
+    return true;
+  }
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+    const float qa = d.dot(d), qb = 2.0f * a.dot(d), qc = a.dot(a) - r * r;
+    const float disc = qb * qb - 4.0f * qa * qc;
+    if (qa <= 0 || disc < 0 || qc < 0) return false;
+    const float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+    if (t < 0 || t > 1) return false;
+    fraction = t;
+    normal = world.getBasis() * (a + d * t).normalized();
+    return true;
+  }
+  return false;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
   QueryFilter filter;
   btVector3 from, to;
@@ -744,8 +803,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     } else if (!filter.Accept(c)) {
       return m_closestHitFraction;
     }
-    const btVector3 n = normalInWorld ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    const float f = r.m_hitFraction;
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    float f = r.m_hitFraction;
+    RefineRayHit(obj, ChildIndexOf(r.m_localShapeInfo, obj), from, to, f, n);
     const btVector3 p = from.lerp(to, f);
     hits.push_back(MakeHit(c, p, n, f * length));
     m_collisionObject = obj;

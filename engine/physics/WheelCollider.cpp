@@ -45,12 +45,11 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 void WheelCollider::ClearContact() {
   m_grounded = false;
   m_compression = 0.0f;
-  m_lastCompressedLength = -1.0f;
   m_extension = std::max(0.0f, suspensionDistance);
   m_hit = WheelHit();
 }
 
-void WheelCollider::StepSuspension(Rigidbody& body, float dt) {
+void WheelCollider::StepSuspension(Rigidbody& body) {
   PhysicsWorld* world = runtime().GetSystem<PhysicsWorld>();
   if (!world || !isActiveAndEnabled()) return;
   Transform* t = transform();
@@ -81,20 +80,26 @@ void WheelCollider::StepSuspension(Rigidbody& body, float dt) {
 
   const float compressedLength = travel - extension;
   const float compression = travel > 0 ? compressedLength / travel : 1.0f;
-  const float speed = (m_lastCompressedLength < 0 || dt <= 0) ? 0.0f : (compressedLength - m_lastCompressedLength) / dt;
+  // The rate of compression from the velocities now, not from the last step's length: a
+  // difference quotient lags a step and feeds fast roll modes instead of damping them.
+  Vector3 groundVelocity;
+  if (hit.rigidbody && hit.rigidbody != &body) groundVelocity = hit.rigidbody->GetPointVelocity(hit.point);
+  const float speed = Vector3::Dot(groundVelocity - body.GetPointVelocity(hit.point), up);
   const float g = world->gravity().magnitude();
   // F = max(0, sprungMass * g + spring * (compression - target) * distance + damper * speed)
   const float force = std::max(0.0f, m_sprungMass * g +
                                          suspensionSpring.spring * (compression - suspensionSpring.targetPosition) * travel +
                                          suspensionSpring.damper * speed);
   body.AddForceAtPosition(up * force, hit.point);
+  // A suspension out of balance, or a wheel with motor torque, keeps the body awake.
+  if (m_motorTorque != 0.0f || std::fabs(force - m_sprungMass * g) > 0.005f * m_sprungMass * g + 1e-3f)
+    body.WakeUp();
   if (Rigidbody* ground = hit.rigidbody; ground && ground != &body && !ground->isKinematic())
     ground->AddForceAtPosition(up * -force, hit.point);
 
   m_grounded = true;
   m_compression = compression;
   m_extension = extension;
-  m_lastCompressedLength = compressedLength;
   m_hit.point = hit.point;
   m_hit.normal = hit.normal;
   const Vector3 forward = Quaternion::AngleAxis(m_steerAngle, up) * t->forward();

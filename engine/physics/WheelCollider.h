@@ -7,7 +7,8 @@
 //              + damper * compressionSpeed)
 //
 // where compression is 0 fully extended .. 1 fully compressed, compressionSpeed is the rate of
-// change of the compressed length (m/s) and g = |gravity|. At rest every wheel thus carries its
+// change of the compressed length (m/s, from the body's and the ground's velocities at the
+// contact) and g = |gravity|. At rest every wheel thus carries its
 // sprung mass. Sprung masses split the body's mass over its wheels so that their centre matches
 // the centre of mass (never negative, summing to the mass). There is no tyre friction: the
 // vehicle code applies the tyre forces itself; motor and brake torque are only kept.
@@ -89,7 +90,7 @@ class WheelCollider : public Collider {
   // Used by the physics world.
   void SetSprungMass(float kg) { m_sprungMass = kg; }
   /// One suspension step: cast, compute the force and apply it to `body`.
-  void StepSuspension(Rigidbody& body, float dt);
+  void StepSuspension(Rigidbody& body);
   void ClearContact();
 
  protected:
@@ -106,7 +107,6 @@ class WheelCollider : public Collider {
   float m_sprungMass = 0.0f;
   bool m_grounded = false;
   float m_compression = 0.0f;
-  float m_lastCompressedLength = -1.0f;  // < 0: no previous contact
   float m_extension = 0.0f;              // m from mount point to wheel centre
   WheelHit m_hit;
   float m_substepThreshold = 1000.0f;

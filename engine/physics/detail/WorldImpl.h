@@ -464,7 +464,7 @@ struct PhysicsWorld::Impl {
       if (rb.hasCustomInertia()) {
         inertia = Bt(rb.storedInertia());
       } else if (!b.solids.empty()) {
-        b.compound->calculateLocalInertia(rb.mass(), inertia);
+        inertia = CompoundInertia(b, rb.mass());
         rb.SetComputedInertia(FromBt(inertia));
       } else {
         inertia = btVector3(1, 1, 1) * (0.4f * rb.mass() * 0.25f);
@@ -475,6 +475,34 @@ struct PhysicsWorld::Impl {
     body.updateInertiaTensor();
     ApplyGravity(b);
     ApplyConstraints(b);
+  }
+
+  /// Diagonal inertia about the centre of mass: each child as a box of its bounds with a share
+  /// of the mass by volume, moved to the centre by the parallel-axis rule.
+  static btVector3 CompoundInertia(const BodyState& b, float mass) {
+    const int n = b.compound->getNumChildShapes();
+    std::vector<btVector3> centres(n), halves(n);
+    std::vector<float> volumes(n);
+    float total = 0;
+    for (int i = 0; i < n; ++i) {
+      btVector3 lo, hi;
+      b.compound->getChildShape(i)->getAabb(b.compound->getChildTransform(i), lo, hi);
+      centres[i] = (lo + hi) * 0.5f;
+      halves[i] = (hi - lo) * 0.5f;
+      volumes[i] = std::max(1e-9f, 8.0f * halves[i].x() * halves[i].y() * halves[i].z());
+      total += volumes[i];
+    }
+    btVector3 inertia(0, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      const float m = mass * volumes[i] / total;
+      const btVector3& e = halves[i];
+      const btVector3& c = centres[i];
+      inertia += btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
+                           e.x() * e.x() + e.y() * e.y()) * (m / 3.0f);
+      inertia += btVector3(c.y() * c.y() + c.z() * c.z(), c.x() * c.x() + c.z() * c.z(),
+                           c.x() * c.x() + c.y() * c.y()) * m;
+    }
+    return inertia;
   }
 
   void ApplyGravity(BodyState& b) {

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/TerrainCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+using namespace engine;
+
+namespace zindle::test {
+namespace {
+
+class QueryTest : public PhysicsFixture {
+ protected:
+  /// Unit boxes in a row along +z at z = 5, 10, 15 on layers 0, 8 and 2.
+  void Row() {
+    Build([&](Scene& s) {
+      const int layers[] = {0, 8, 2};
+      for (int i = 0; i < 3; ++i) {
+        SceneObject* o = s.CreateObject("box" + std::to_string(i));
+        o->transform()->SetPosition(Vector3(0, 0, 5.0f * (i + 1)));
+        o->AddComponent<BoxCollider>();
+        o->SetLayer(layers[i]);
+      }
+    });
+  }
+};
+
+TEST_F(QueryTest, RaycastHitRecordAndMasks) {
+  Row();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit));
+  EXPECT_EQ(hit.collider->sceneObject()->name(), "box0");
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_EQ(hit.transform(), hit.collider->transform());
+
+  struct Case {
+    int mask;
+    const char* expected;  // first hit, or "" for none
+  };
+  const Case cases[] = {
+      {1 << 8, "box1"},               // only layer 8
+      {~1, "box1"},                   // everything but layer 0
+      {1 << 2, ""},                   // layer 2 never answers ray casts
+      {LayerMasks::kAllLayers, "box0"},
+      {0, ""},
+  };
+  for (const Case& c : cases) {
+    RaycastHit h;
+    const bool any = Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), h, 100.0f, c.mask);
+    EXPECT_EQ(any ? h.collider->sceneObject()->name() : std::string(), c.expected) << c.mask;
+  }
+  EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), 4.0f)) << "too short";
+  EXPECT_TRUE(Physics::Linecast(Vector3(0, 0, 0), Vector3(0, 0, 6)));
+  EXPECT_FALSE(Physics::Linecast(Vector3(0, 0, 0), Vector3(0, 0, 4)));
+  const auto all = Physics::RaycastAll(Vector3(0, 0, 0), Vector3(0, 0, 1), 100.0f, LayerMasks::kAllLayers);
+  ASSERT_EQ(all.size(), 2u) << "layer 2 left out";
+  EXPECT_LT(all[0].distance, all[1].distance);
+  // Overlaps do see layer 2 when the mask asks for it.
+  EXPECT_TRUE(Physics::CheckSphere(Vector3(0, 0, 15), 0.2f, 1 << 2));
+}
+
+TEST_F(QueryTest, MovingToLayerTwoHidesFromRaysAtOnce) {
+  Row();
+  SceneObject* first = scene().Find("box0");
+  first->SetLayer(2);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit));
+  EXPECT_EQ(hit.collider->sceneObject()->name(), "box1");
+  first->SetLayer(0);
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit));
+  EXPECT_EQ(hit.collider->sceneObject()->name(), "box0");
+}
+
+TEST_F(QueryTest, SphereCastDistanceIsHowFarTheSphereMoved) {
+  Row();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::SphereCast(Vector3(0, 0, 0), 0.5f, Vector3(0, 0, 1), hit, 100.0f));
+  EXPECT_NEAR(hit.distance, 4.0f, 0.02f);  // face at 4.5 minus the radius
+  EXPECT_NEAR(hit.point.z, 4.5f, 0.02f);
+  // Passing beside the box, the sphere grazes it only when wide enough.
+  EXPECT_FALSE(Physics::SphereCast(Vector3(1.2f, 0, 0), 0.5f, Vector3(0, 0, 1), hit, 7.0f));
+  EXPECT_TRUE(Physics::SphereCast(Vector3(1.2f, 0, 0), 0.8f, Vector3(0, 0, 1), hit, 7.0f));
+}
+
+TEST_F(QueryTest, TriggerPolicy) {
+  Build([&](Scene& s) {
+    SceneObject* o = s.CreateObject("zone");
+    o->transform()->SetPosition(Vector3(0, 0, 5));
+    o->AddComponent<BoxCollider>()->SetIsTrigger(true);
+  });
+  const Vector3 o(0, 0, 0), d(0, 0, 1);
+  EXPECT_TRUE(Physics::Raycast(o, d, 10.0f, LayerMasks::kAllLayers, QueryTriggerInteraction::UseGlobal));
+  EXPECT_FALSE(Physics::Raycast(o, d, 10.0f, LayerMasks::kAllLayers, QueryTriggerInteraction::Ignore));
+  Physics::SetQueriesHitTriggers(false);
+  EXPECT_FALSE(Physics::Raycast(o, d, 10.0f, LayerMasks::kAllLayers, QueryTriggerInteraction::UseGlobal));
+  EXPECT_TRUE(Physics::Raycast(o, d, 10.0f, LayerMasks::kAllLayers, QueryTriggerInteraction::Collide));
+  EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 5), 0.1f, LayerMasks::kAllLayers,
+                                   QueryTriggerInteraction::Collide).size(), 1u);
+}
+
+TEST_F(QueryTest, LayerMatrixStopsContacts) {
+  Rigidbody* a = nullptr;
+  Rigidbody* b = nullptr;
+  Build([&](Scene& s) {
+    Ground(s)->SetLayer(9);
+    a = Box(s, "a", Vector3(0, 0.5f, 0));
+    a->sceneObject()->SetLayer(8);
+    b = Box(s, "b", Vector3(3, 0.5f, 0));
+    b->sceneObject()->SetLayer(10);
+  });
+  Physics::IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8)) << "symmetric";
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(10, 9));
+  Step(25);
+  EXPECT_LT(a->position().y, -0.5f) << "layer 8 falls through layer 9";
+  EXPECT_NEAR(b->position().y, 0.5f, 0.02f);
+  // Turning the pair back on at run time applies to new contacts.
+  Physics::IgnoreLayerCollision(8, 9, false);
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 9));
+  Physics::IgnoreLayerCollision(40, 1);
+  EXPECT_TRUE(log.Contains("0..31"));
+}
+
+TEST_F(QueryTest, StaticMeshAndHeightField) {
+  Build([&](Scene& s) {
+    auto field = std::make_shared<HeightField>();
+    field->resolutionX = field->resolutionZ = 3;
+    field->size = Vector3(20, 0, 20);
+    field->heights = {0, 0, 0, 0, 2, 0, 0, 0, 0};
+    SceneObject* terrain = s.CreateObject("terrain");
+    terrain->transform()->SetPosition(Vector3(100, 0, 0));
+    terrain->AddComponent<TerrainCollider>()->SetTerrainData(field);
+
+    auto ramp = std::make_shared<CollisionMesh>();
+    ramp->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 1, 5}, {-5, 1, 5}};
+    ramp->triangles = {0, 2, 1, 0, 3, 2};
+    s.CreateObject("ramp")->AddComponent<MeshCollider>()->SetSharedMesh(ramp);
+
+    auto broken = std::make_shared<CollisionMesh>();
+    broken->vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};  // collinear: no area
+    broken->triangles = {0, 1, 2, 0, 1, 7};               // and an index out of range
+    s.CreateObject("broken")->AddComponent<MeshCollider>()->SetSharedMesh(broken);
+  });
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(110, 50, 10), Vector3::down, hit));
+  EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f) << "the peak in the middle";
+  ASSERT_TRUE(Physics::Raycast(Vector3(105, 50, 10), Vector3::down, hit));
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+  EXPECT_NEAR(hit.point.y, std::static_pointer_cast<const HeightField>(
+                               hit.collider->sceneObject()->GetComponent<TerrainCollider>()->terrainData())
+                               ->SampleHeight(5, 10),
+              1e-3f);
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, 0), Vector3::down, hit));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+  EXPECT_EQ(hit.collider->sceneObject()->name(), "ramp");
+  EXPECT_FALSE(Physics::Raycast(Vector3(0, -10, 0), Vector3::up, 20.0f)) << "back faces do not answer";
+  EXPECT_EQ(log.Count("no usable triangle"), 1);
+}
+
+TEST_F(QueryTest, BadQueriesFindNothing) {
+  Row();
+  const float nan = std::nanf("");
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(Vector3(nan, 0, 0), Vector3(0, 0, 1), hit));
+  EXPECT_FALSE(Physics::Raycast(Vector3(), Vector3(), hit));
+  EXPECT_FALSE(Physics::SphereCast(Vector3(), -1.0f, Vector3(0, 0, 1), hit));
+  EXPECT_TRUE(Physics::OverlapSphere(Vector3(0, 0, 5), nan).empty());
+  EXPECT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit, Physics::kInfinity));
+}
+
+}  // namespace
+}  // namespace zindle::test

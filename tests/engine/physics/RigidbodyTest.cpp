@@ -1,0 +1,210 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/physics/PhysicsFixture.h"
+
+using namespace engine;
+
+namespace zindle::test {
+namespace {
+
+class RigidbodyTest : public PhysicsFixture {};
+
+TEST_F(RigidbodyTest, BoxSettlesOnPlaneAndSleeps) {
+  Rigidbody* box = nullptr;
+  Build([&](Scene& s) {
+    Ground(s);
+    box = Box(s, "box", Vector3(0, 3, 0), 2.0f);
+  });
+  StepSeconds(4.0);
+  EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
+  EXPECT_LT(box->velocity().magnitude(), 0.05f);
+  EXPECT_NEAR(Quaternion::Angle(box->transform()->rotation(), Quaternion::identity), 0.0f, 1.0f);
+}
+
+// One step of dt = 0.02 s on a 2 kg body without gravity: each mode's velocity change.
+TEST_F(RigidbodyTest, ForceModesChangeVelocityAsTheirUnitsSay) {
+  struct Case {
+    ForceMode mode;
+    float expectedDv;  // m/s after one step of a push of 10 along x
+  };
+  const Case cases[] = {
+      {ForceMode::Force, 10.0f / 2.0f * 0.02f},   // F / m * dt
+      {ForceMode::Acceleration, 10.0f * 0.02f},   // a * dt
+      {ForceMode::Impulse, 10.0f / 2.0f},         // J / m
+      {ForceMode::VelocityChange, 10.0f},         // dv
+  };
+  for (const Case& c : cases) {
+    Rigidbody* rb = nullptr;
+    runtime.LoadScene([&](Scene& s) {
+      rb = Box(s, "body", Vector3(0, 10, 0), 2.0f);
+      rb->SetUseGravity(false);
+    });
+    rb->AddForce(Vector3(10, 0, 0), c.mode);
+    Step(1);
+    EXPECT_NEAR(rb->velocity().x, c.expectedDv, 1e-4f) << static_cast<int>(c.mode);
+    Step(1);
+    EXPECT_NEAR(rb->velocity().x, c.expectedDv, 1e-4f) << "a force lasts one step only";
+  }
+}
+
+TEST_F(RigidbodyTest, ForceAtPositionAddsTorqueAboutCentreOfMass) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    rb = Box(s, "body", Vector3(0, 10, 0), 1.0f);
+    rb->SetUseGravity(false);
+  });
+  Step(1);
+  // Pushing +x at a point above the centre turns the body about -z.
+  rb->AddForceAtPosition(Vector3(1, 0, 0), rb->worldCenterOfMass() + Vector3(0, 1, 0), ForceMode::Impulse);
+  Step(1);
+  EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-4f);
+  EXPECT_LT(rb->angularVelocity().z, -0.1f);
+  EXPECT_NEAR(rb->angularVelocity().x, 0.0f, 1e-4f);
+  // A push through the centre does not turn it.
+  rb->SetAngularVelocity(Vector3());
+  rb->AddForceAtPosition(Vector3(1, 0, 0), rb->worldCenterOfMass(), ForceMode::Impulse);
+  Step(1);
+  EXPECT_NEAR(rb->angularVelocity().magnitude(), 0.0f, 1e-5f);
+}
+
+TEST_F(RigidbodyTest, DragTwoSlowsByFourPercentPerStep) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    rb = Box(s, "body", Vector3(0, 10, 0), 1.0f);
+    rb->SetUseGravity(false);
+    rb->SetDrag(2.0f);
+    rb->SetAngularDrag(0.0f);
+    rb->SetVelocity(Vector3(10, 0, 0));
+  });
+  Step(10);
+  EXPECT_NEAR(rb->velocity().x, 10.0f * std::pow(0.96f, 10.0f), 1e-3f);
+  // A drag above 1 / dt stops the body in one step instead of reversing it.
+  rb->SetDrag(100.0f);
+  Step(1);
+  EXPECT_FLOAT_EQ(rb->velocity().x, 0.0f);
+}
+
+TEST_F(RigidbodyTest, AngularVelocityIsClampedToSevenByDefault) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    rb = Box(s, "body", Vector3(0, 10, 0), 1.0f);
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0.0f);
+  });
+  EXPECT_FLOAT_EQ(rb->maxAngularVelocity(), 7.0f);
+  rb->AddTorque(Vector3(0, 100, 0), ForceMode::VelocityChange);
+  Step(1);
+  EXPECT_NEAR(rb->angularVelocity().magnitude(), 7.0f, 1e-3f);
+  rb->SetMaxAngularVelocity(14.0f);
+  rb->AddTorque(Vector3(0, 100, 0), ForceMode::VelocityChange);
+  Step(1);
+  EXPECT_NEAR(rb->angularVelocity().magnitude(), 14.0f, 1e-3f);
+}
+
+TEST_F(RigidbodyTest, KinematicToggleStopsAndRestartsSimulation) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) { rb = Box(s, "body", Vector3(0, 10, 0)); });
+  rb->SetIsKinematic(true);
+  Step(10);
+  EXPECT_FLOAT_EQ(rb->transform()->position().y, 10.0f) << "kinematic bodies ignore gravity";
+  // Moved by its transform while kinematic.
+  rb->transform()->SetPosition(Vector3(5, 10, 0));
+  Step(1);
+  EXPECT_FLOAT_EQ(rb->position().x, 5.0f);
+  rb->SetIsKinematic(false);
+  Step(10);
+  EXPECT_LT(rb->transform()->position().y, 9.9f) << "falls again once dynamic";
+  EXPECT_NEAR(rb->transform()->position().x, 5.0f, 1e-4f);
+}
+
+TEST_F(RigidbodyTest, GravityAndDetectCollisionsSwitchAtRunTime) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    Ground(s);
+    rb = Box(s, "body", Vector3(0, 0.5f, 0));
+  });
+  Step(20);
+  EXPECT_NEAR(rb->position().y, 0.5f, 0.02f) << "rests on the ground";
+  rb->SetDetectCollisions(false);
+  Step(20);
+  EXPECT_LT(rb->position().y, 0.0f) << "falls through once collisions are off";
+  rb->SetUseGravity(false);
+  rb->SetVelocity(Vector3());
+  const float y = rb->position().y;
+  Step(10);
+  EXPECT_NEAR(rb->position().y, y, 1e-4f);
+}
+
+TEST_F(RigidbodyTest, CentreOfMassKeepsPoseAndMovesWorldCentre) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    rb = Box(s, "body", Vector3(1, 10, 2), 1.0f, Vector3(2, 1, 4));
+    rb->SetUseGravity(false);
+  });
+  Step(1);
+  EXPECT_NEAR((rb->centerOfMass() - Vector3()).magnitude(), 0.0f, 1e-5f) << "centre of the box";
+  const Vector3 inertiaBefore = rb->inertiaTensor();
+  rb->SetCenterOfMass(Vector3(0, -0.5f, 1.0f));
+  Step(1);
+  EXPECT_NEAR((rb->transform()->position() - Vector3(1, 10, 2)).magnitude(), 0.0f, 1e-4f);
+  EXPECT_NEAR((rb->worldCenterOfMass() - Vector3(1, 9.5f, 3)).magnitude(), 0.0f, 1e-4f);
+  EXPECT_NE(rb->inertiaTensor().x, inertiaBefore.x) << "inertia follows the centre";
+  // A push through the new centre only translates.
+  rb->AddForceAtPosition(Vector3(0, 1, 0), rb->worldCenterOfMass(), ForceMode::VelocityChange);
+  Step(1);
+  EXPECT_NEAR(rb->angularVelocity().magnitude(), 0.0f, 1e-5f);
+}
+
+TEST_F(RigidbodyTest, BadInputIsIgnoredAndLoggedOncePerBody) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    rb = Box(s, "crate", Vector3(0, 10, 0));
+    rb->SetUseGravity(false);
+  });
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  rb->AddForce(Vector3(nan, 0, 0));
+  rb->SetVelocity(Vector3(inf, 0, 0));
+  rb->SetPosition(Vector3(0, nan, 0));
+  rb->AddTorque(Vector3(0, 0, -inf));
+  Step(2);
+  EXPECT_EQ(log.Count("non-finite"), 1);
+  EXPECT_TRUE(std::isfinite(rb->position().y));
+  EXPECT_FLOAT_EQ(rb->position().y, 10.0f);
+  EXPECT_FLOAT_EQ(rb->velocity().magnitude(), 0.0f);
+}
+
+TEST_F(RigidbodyTest, MassAtOrBelowZeroBecomesOneWithError) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) { rb = Box(s, "crate", Vector3(0, 10, 0)); });
+  rb->SetMass(0.0f);
+  EXPECT_FLOAT_EQ(rb->mass(), 1.0f);
+  rb->SetMass(-5.0f);
+  EXPECT_FLOAT_EQ(rb->mass(), 1.0f);
+  EXPECT_EQ(log.Count("mass must be above 0"), 2);
+  rb->AddForce(Vector3(0, 0, 1), ForceMode::Impulse);
+  Step(1);
+  EXPECT_NEAR(rb->velocity().z, 1.0f, 1e-4f);
+}
+
+TEST_F(RigidbodyTest, KinematicMovePositionCarriesVelocityIntoContacts) {
+  Rigidbody* pusher = nullptr;
+  Rigidbody* ball = nullptr;
+  Build([&](Scene& s) {
+    pusher = Box(s, "pusher", Vector3(0, 10, 0));
+    pusher->SetIsKinematic(true);
+    ball = Box(s, "ball", Vector3(1.2f, 10, 0));
+    ball->SetUseGravity(false);
+  });
+  for (int i = 0; i < 20; ++i) {
+    pusher->MovePosition(pusher->position() + Vector3(0.1f, 0, 0));
+    Step(1);
+  }
+  EXPECT_NEAR(pusher->transform()->position().x, 2.0f, 1e-3f);
+  EXPECT_GT(ball->position().x, 2.4f) << "pushed ahead";
+}
+
+}  // namespace
+}  // namespace zindle::test

@@ -1,0 +1,155 @@
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/WheelCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+using namespace engine;
+
+namespace zindle::test {
+namespace {
+
+class WheelColliderTest : public PhysicsFixture {
+ protected:
+  /// A 1,000 kg car body with four wheels at (+-0.8, 0, +-1.3), mounts 0.6 m above the ground.
+  void Car(float startHeight = 0.6f) {
+    Build([&](Scene& s) {
+      Ground(s);
+      SceneObject* car = s.CreateObject("car");
+      car->transform()->SetPosition(Vector3(0, startHeight, 0));
+      auto* shell = car->AddComponent<BoxCollider>();
+      shell->SetSize(Vector3(1.6f, 0.4f, 3.6f));
+      shell->SetCenter(Vector3(0, 0.3f, 0));
+      body = car->AddComponent<Rigidbody>();
+      body->SetMass(1000.0f);
+      const float xs[] = {-0.8f, 0.8f, -0.8f, 0.8f};
+      const float zs[] = {1.3f, 1.3f, -1.3f, -1.3f};
+      for (int i = 0; i < 4; ++i) {
+        SceneObject* w = s.CreateObject("wheel" + std::to_string(i), car->transform());
+        w->transform()->SetLocalPosition(Vector3(xs[i], 0, zs[i]));
+        auto* wc = w->AddComponent<WheelCollider>();
+        wc->radius = 0.35f;
+        wc->suspensionDistance = 0.3f;
+        wc->suspensionSpring = JointSpring{35000.0f, 4500.0f, 0.5f};
+        wheels.push_back(wc);
+      }
+    });
+  }
+
+  float SprungSum() const {
+    float sum = 0;
+    for (auto* w : wheels) sum += w->sprungMass();
+    return sum;
+  }
+
+  Rigidbody* body = nullptr;
+  std::vector<WheelCollider*> wheels;
+};
+
+TEST_F(WheelColliderTest, FourWheelBodyRestsWithGroundForcesEqualToItsWeight) {
+  Car();
+  body->SetCenterOfMass(Vector3(0, 0, 0));
+  StepSeconds(5.0);
+  float forces = 0;
+  for (auto* w : wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider->sceneObject()->name(), "ground");
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(hit.forwardDir.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(hit.sidewaysDir.x, 1.0f, 1e-4f);
+    forces += hit.force;
+    // Resting at the spring's target position.
+    EXPECT_NEAR(w->compression(), 0.5f, 0.02f);
+  }
+  EXPECT_NEAR(forces, 1000.0f * 9.81f, 1000.0f * 9.81f * 0.01f);
+  EXPECT_NEAR(SprungSum(), 1000.0f, 0.5f);
+  for (auto* w : wheels) EXPECT_NEAR(w->sprungMass(), 250.0f, 0.5f);
+  EXPECT_LT(body->velocity().magnitude(), 0.01f);
+  // The wheel centre sits a radius above the ground.
+  Vector3 p;
+  Quaternion q;
+  wheels[0]->GetWorldPose(p, q);
+  EXPECT_NEAR(p.y, 0.35f, 0.01f);
+}
+
+TEST_F(WheelColliderTest, SprungMassesFollowAMovedCentreOfMass) {
+  Car();
+  body->SetCenterOfMass(Vector3(0, 0, 0.5f));  // towards the front axle
+  StepSeconds(4.0);
+  EXPECT_NEAR(SprungSum(), 1000.0f, 0.5f);
+  EXPECT_GT(wheels[0]->sprungMass(), wheels[2]->sprungMass());
+  EXPECT_NEAR(wheels[0]->sprungMass(), wheels[1]->sprungMass(), 0.5f);
+  // Their centre is the centre of mass: front share * 1.3 - rear share * 1.3 = 1000 * 0.5.
+  const float front = wheels[0]->sprungMass() + wheels[1]->sprungMass();
+  EXPECT_NEAR(front * 1.3f - (1000.0f - front) * 1.3f, 500.0f, 1.0f);
+  float forces = 0;
+  for (auto* w : wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    forces += hit.force;
+  }
+  EXPECT_NEAR(forces, 9810.0f, 98.1f);
+}
+
+TEST_F(WheelColliderTest, SplitStaysNonNegativeAndSumsToMass) {
+  struct Case {
+    std::vector<Vector3> points;
+    Vector3 com;
+  };
+  const Case cases[] = {
+      {{{-1, 0, 1}, {1, 0, 1}, {-1, 0, -1}, {1, 0, -1}}, {0.3f, 0, -0.2f}},  // inside the wheels
+      {{{-1, 0, 1}, {1, 0, 1}, {-1, 0, -1}, {1, 0, -1}}, {0, 0, 5}},         // far ahead: rear gets 0
+      {{{0, 0, 1}, {0, 0, -1}}, {0, 0, 0.5f}},                               // a bike: wheels in a line
+      {{{0, 0, 0}}, {3, 0, 3}},                                              // one wheel takes all
+      {{{1, 0, 1}, {1, 0, 1}}, {0, 0, 0}},                                   // same spot: shared evenly
+  };
+  for (const Case& c : cases) {
+    const auto m = PhysicsWorld::SplitSprungMass(c.points, c.com, 800.0f);
+    ASSERT_EQ(m.size(), c.points.size());
+    EXPECT_NEAR(std::accumulate(m.begin(), m.end(), 0.0f), 800.0f, 0.01f);
+    for (float v : m) EXPECT_GE(v, 0.0f);
+  }
+  const auto bike = PhysicsWorld::SplitSprungMass(cases[2].points, cases[2].com, 800.0f);
+  EXPECT_NEAR(bike[0], 600.0f, 0.01f);
+  const auto ahead = PhysicsWorld::SplitSprungMass(cases[1].points, cases[1].com, 800.0f);
+  EXPECT_FLOAT_EQ(ahead[2], 0.0f);
+}
+
+TEST_F(WheelColliderTest, AirborneWheelReportsNoHitAndSteerTurnsTheHit) {
+  Car(3.0f);
+  Step(1);
+  WheelHit hit;
+  EXPECT_FALSE(wheels[0]->GetGroundHit(hit));
+  EXPECT_FALSE(wheels[0]->isGrounded());
+  StepSeconds(3.0);
+  wheels[0]->SetSteerAngle(90.0f);
+  Step(1);
+  ASSERT_TRUE(wheels[0]->GetGroundHit(hit));
+  EXPECT_NEAR(hit.forwardDir.x, 1.0f, 1e-3f) << "steered right";
+  wheels[0]->SetMotorTorque(100.0f);
+  wheels[0]->SetBrakeTorque(50.0f);
+  EXPECT_FLOAT_EQ(wheels[0]->motorTorque(), 100.0f);
+  // Disabled wheels carry nothing.
+  wheels[3]->SetEnabled(false);
+  Step(1);
+  EXPECT_FALSE(wheels[3]->isGrounded());
+  EXPECT_NEAR(SprungSum(), 1000.0f, 0.5f);
+}
+
+TEST_F(WheelColliderTest, SphereCastWheelFindsTheGround) {
+  Car();
+  for (auto* w : wheels) w->useSphereCast = true;
+  StepSeconds(4.0);
+  float forces = 0;
+  for (auto* w : wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    forces += hit.force;
+  }
+  EXPECT_NEAR(forces, 9810.0f, 98.1f);
+}
+
+}  // namespace
+}  // namespace zindle::test

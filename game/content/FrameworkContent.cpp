@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/InputDevices.h"
 #include "engine/ui/BoxCollider2D.h"
+#include "engine/ui/TweenColor.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
@@ -69,6 +70,17 @@ engine::UIButton* Button(engine::Scene& scene, SceneObject* parent, const std::s
   auto* button = o->AddComponent<engine::UIButton>();
   Label(scene, o, "Label", caption);
   return button;
+}
+
+// A colour pulse on a button, off until the game manager starts it.
+engine::UITweener* Flash(engine::UIButton& button) {
+  auto* tween = button.sceneObject()->AddComponent<engine::TweenColor>();
+  tween->from = engine::Color(1, 1, 1, 1);
+  tween->to = engine::Color(1, 0.85f, 0.2f, 1);
+  tween->style = engine::UITweener::Style::PingPong;
+  tween->duration = 0.5f;
+  tween->SetEnabled(false);
+  return tween;
 }
 
 struct ButtonSpec {
@@ -151,10 +163,10 @@ void BuildIngameHud(engine::Scene& scene, SceneObject* ingame, GameManager& game
   game.RightHandedObjects = {Child(scene, vehicleHud, "RightHandedControls")};
   game.LeftHandedObjects = {Child(scene, vehicleHud, "LeftHandedControls")};
 
-  game.BikeSelectFlash = Button(scene, vehicleHud, "BikeSelectButton", "", {560, 300, 0})->sceneObject();
-  game.RespawnButtonFlash = Button(scene, vehicleHud, "RespawnButton", "", {560, 200, 0})->sceneObject();
-  game.UnlinkTrailerButtonFlash = Button(scene, vehicleHud, "UnlinkTrailerButton", "", {560, 100, 0})->sceneObject();
-  game.RepairTrailerButtonFlash = Button(scene, vehicleHud, "RepairTrailerButton", "", {560, 0, 0})->sceneObject();
+  game.BikeSelectFlash = Flash(*Button(scene, vehicleHud, "BikeSelectButton", "", {560, 300, 0}));
+  game.RespawnButtonFlash = Flash(*Button(scene, vehicleHud, "RespawnButton", "", {560, 200, 0}));
+  game.UnlinkTrailerButtonFlash = Flash(*Button(scene, vehicleHud, "UnlinkTrailerButton", "", {560, 100, 0}));
+  game.RepairTrailerButtonFlash = Flash(*Button(scene, vehicleHud, "RepairTrailerButton", "", {560, 0, 0}));
   game.cashUI = Child(scene, ingame, "CashUI");
   game.tipContainer = Child(scene, ingame, "TipContainer");
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputDevices.h"
 #include "engine/math/Mathf.h"

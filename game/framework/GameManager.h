@@ -13,6 +13,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/math/Vector3.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UITweener.h"
 #include "game/framework/MonoBase.h"
 #include "game/jobs/ExtraTimeHandler.h"
 #include "game/vehicles/PlayerHandler.h"
@@ -52,8 +53,8 @@ class GameManager : public MonoBase {
   engine::Ref<engine::SceneObject> adsButtonOnThePauseScreen, adsButtonOnTheFuelScreen;
   engine::Ref<engine::UILabel> HandedModeLabel;
   std::vector<engine::Ref<engine::SceneObject>> RightHandedObjects, LeftHandedObjects;
-  // The four flashing in-game buttons; each object carries the button widget and its tweener.
-  engine::Ref<engine::SceneObject> BikeSelectFlash, RespawnButtonFlash, UnlinkTrailerButtonFlash, RepairTrailerButtonFlash;
+  /// Flashing of four in-game buttons; each tweener sits on its button's widget.
+  engine::Ref<engine::UITweener> BikeSelectFlash, RespawnButtonFlash, UnlinkTrailerButtonFlash, RepairTrailerButtonFlash;
   float MaxInterstitialWaitTime = 3;  // s
 
   // --- Runtime state --------------------------------------------------------------------------
@@ -142,7 +143,7 @@ class GameManager : public MonoBase {
   void UpdateBackKey();
   void UpdateControllerButtons();
   static void SetAll(const std::vector<engine::Ref<engine::SceneObject>>& objects, bool active);
-  void SetFlashState(engine::SceneObject* button, bool IsFlashing);
+  void SetFlashState(engine::UITweener* flash, bool IsFlashing);
 
   bool m_wasPausedBeforeBackscreen = false;
 };

@@ -4,6 +4,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/UIWidget.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/controls/CameraManager.h"
 #include "game/controls/InputManager.h"
@@ -171,10 +174,57 @@ void GameManager::OpenRateLink() { RatingHandler::OpenRateLinkURL(); }
 void GameManager::OpenMoreGamesLink() { RatingHandler::OpenMoreGamesLink(); }
 
 void GameManager::SeamlessTeleport(const engine::Vector3& MovementAmount) {
-  if (CameraManager* camera = camMan()) camera->SeamlessTeleport(MovementAmount);
+  VehicleManager* vehicles = vehMan();
+  VehicleData* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
+  if (!active || !active->CarScript) return;
+  engine::Rigidbody* body = active->CarScript->GetComponent<engine::Rigidbody>();
+  if (!body) {
+    engine::Log::Warning(kTag, "SeamlessTeleport: the vehicle has no rigid body");
+    return;
+  }
+  engine::Rigidbody* trailer = active->TrailerControl ? active->TrailerControl->GetComponent<engine::Rigidbody>() : nullptr;
+  // Kinematic while moved, so the move adds no motion of its own.
+  const engine::Vector3 velocity = body->velocity(), spin = body->angularVelocity();
+  engine::Vector3 trailerVelocity, trailerSpin;
+  body->SetIsKinematic(true);
+  if (trailer) {
+    trailerVelocity = trailer->velocity();
+    trailerSpin = trailer->angularVelocity();
+    trailer->SetIsKinematic(true);
+  }
+  engine::Vector3 movement = MovementAmount;
+  engine::Vector3 target = body->position() + movement;
+  engine::RaycastHit hit;
+  if (engine::Physics::Raycast(target + engine::Vector3::up * 10.0f, engine::Vector3::down, hit)) {
+    movement = movement + (hit.point - target);
+    target = hit.point;
+  }
+  body->SetPosition(target);
+  body->SetIsKinematic(false);
+  body->SetVelocity(velocity);
+  body->SetAngularVelocity(spin);
+  if (trailer) {
+    trailer->SetPosition(trailer->position() + movement);
+    trailer->SetIsKinematic(false);
+    trailer->SetVelocity(trailerVelocity);
+    trailer->SetAngularVelocity(trailerSpin);
+  }
+  if (CameraManager* camera = camMan()) camera->SeamlessTeleport(movement);
 }
 
-void GameManager::SetFlashState(engine::SceneObject* /*button*/, bool /*IsFlashing*/) {}
+void GameManager::SetFlashState(engine::UITweener* flash, bool IsFlashing) {
+  if (!flash) {
+    engine::Log::Warning(kTag, "a flashing button has no tweener");
+    return;
+  }
+  if (IsFlashing) {
+    flash->PlayForward();
+    return;
+  }
+  flash->ResetToBeginning();
+  flash->SetEnabled(false);
+  if (engine::UIWidget* widget = flash->GetComponent<engine::UIWidget>()) widget->SetColor(engine::Color(1, 1, 1, 1));
+}
 
 // --- Per frame ------------------------------------------------------------------------------
 void GameManager::Update() {

@@ -2,6 +2,9 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Primitives.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/controls/CameraManager.h"
 #include "game/framework/GameManager.h"
@@ -16,14 +19,6 @@
 #include "game/jobs/PedSounds.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/world/PopulationManager.h"
-
-namespace {
-// Filled in once the physics and render layers land: until then no object has a rigid body and
-// the test cube has no mesh.
-engine::Component* RigidbodyOf(engine::SceneObject*) { return nullptr; }
-engine::Rigidbody* AsRigidbody(engine::Component*) { return nullptr; }
-void AttachCubePrimitive(engine::SceneObject&) {}
-}  // namespace
 
 // --- Manager shortcuts ------------------------------------------------------------------------
 GameManager* MonoBase::gm() { return GameManager::Instance.get(); }
@@ -56,10 +51,10 @@ engine::Transform* MonoBase::trans() {
 
 engine::Rigidbody* MonoBase::rb() {
   if (!checkedRb) {
-    rbCache = RigidbodyOf(sceneObject());
+    rbCache = GetComponent<engine::Rigidbody>();
     checkedRb = true;
   }
-  return rbCache ? AsRigidbody(rbCache.get()) : nullptr;
+  return rbCache.get();
 }
 
 // --- Operations -------------------------------------------------------------------------------
@@ -80,7 +75,7 @@ void MonoBase::ZeroMe(engine::Transform* inParent) {
 }
 
 void MonoBase::TestCube(const engine::Vector3& worldPos) {
-  engine::SceneObject* cube = scene().CreateObject("TESTCUBE_" + name());
+  engine::SceneObject* cube = engine::CreatePrimitive(scene(), engine::PrimitiveType::Cube, "TESTCUBE_" + name());
+  cube->AddComponent<engine::BoxCollider>();
   cube->transform()->SetPosition(worldPos);
-  AttachCubePrimitive(*cube);
 }

@@ -7,12 +7,9 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
-
-namespace engine {
-class Rigidbody;
-}
 
 class GameManager;
 class AnalyticsStore;
@@ -98,5 +95,5 @@ class MonoBase : public engine::Behaviour {
   bool checkedTrans = false;
   engine::Transform* transCache = nullptr;
   bool checkedRb = false;
-  engine::Ref<engine::Component> rbCache;  // the Rigidbody, kept as a component handle
+  engine::Ref<engine::Rigidbody> rbCache;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "game/vehicles/TrailerController.h"
 
 class VehicleData : public engine::Behaviour {
   ENGINE_COMPONENT(VehicleData)
@@ -12,7 +13,8 @@ class VehicleData : public engine::Behaviour {
  public:
   engine::Ref<engine::Transform> ExitTransform;             // where the driver steps out
   engine::Ref<engine::Transform> Camera3rdPersonTransform;  // the chase camera's target
-  engine::Ref<engine::Behaviour> CarScript;                 // the vehicle physics controller
+  engine::Ref<engine::Behaviour> CarScript;                 // the vehicle's own behaviour
+  engine::Ref<TrailerController> TrailerControl;            // the trailer, if any
 
   VehicleData() = default;
 };

@@ -138,6 +138,11 @@ class RecordingCamera : public CameraManager {
   void SetInitialCamera(engine::Transform*) override { log->Add("Camera.SetInitial"); }
   void ReturnToInitialMenuPosition() override { log->Add("Camera.ReturnToMenu"); }
   void NextCameraAngle() override { log->Add("Camera.NextAngle"); }
+  void SeamlessTeleport(const engine::Vector3& m) override {
+    lastTeleport = m;
+    log->Add("Camera.Teleport");
+  }
+  engine::Vector3 lastTeleport;
 };
 
 class RecordingConsent : public PersonalisationManager {

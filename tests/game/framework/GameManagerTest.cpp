@@ -6,7 +6,10 @@
 #include <limits>
 
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIWidget.h"
 #include "game/vehicles/PlayerHandler.h"
 #include "tests/game/framework/FrameworkFixture.h"
 
@@ -511,6 +514,61 @@ TEST_F(GameManagerTest, FocusChangeClearsTouchAxesAndQuitSendsStatistics) {
   EXPECT_TRUE(log.Contains(head + "0 Banner Impressions"));
   EXPECT_TRUE(log.Contains(head + "1.5 Miles Driven (Session)"));
   EXPECT_TRUE(log.Contains(head + "12.25 Miles Driven (Total)"));
+}
+
+TEST_F(GameManagerTest, FlashingButtonsPlayAndStopWhite) {
+  BuildScene();
+  screens().SetScreen(S::Ingame);
+  engine::UITweener* flash = game().BikeSelectFlash.get();
+  auto* widget = flash->GetComponent<engine::UIWidget>();
+  game().SetIngameBikeSelectFlashState(true);
+  EXPECT_TRUE(flash->enabled());
+  Step(10);
+  EXPECT_NE(widget->color(), engine::Color(1, 1, 1, 1)) << "pulsing";
+  game().SetIngameBikeSelectFlashState(false);
+  EXPECT_FALSE(flash->enabled());
+  EXPECT_EQ(flash->tweenFactor(), 0.0f);
+  EXPECT_EQ(widget->color(), engine::Color(1, 1, 1, 1));
+}
+
+TEST_F(GameManagerTest, SeamlessTeleportKeepsMotionAndLandsOnTheGround) {
+  BuildScene();
+  engine::SceneObject* ground = scene().CreateObject("Ground");
+  ground->transform()->SetPosition({0, -0.5f, 0});
+  ground->AddComponent<engine::BoxCollider>()->SetSize({1000, 1, 1000});
+  auto makeBody = [&](const char* name, engine::Vector3 at) {
+    engine::SceneObject* o = scene().CreateObject(name);
+    o->transform()->SetPosition(at);
+    o->AddComponent<engine::BoxCollider>();
+    auto* body = o->AddComponent<engine::Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetVelocity({5, 0, 0});
+    body->SetAngularVelocity({0, 1, 0});
+    return o;
+  };
+  engine::SceneObject* car = makeBody("Car", {0, 2, 0});
+  engine::SceneObject* trailerObject = makeBody("Trailer", {-4, 2, 0});
+  VehicleData* data = car->AddComponent<VehicleData>();
+  data->CarScript = data;
+  data->TrailerControl = trailerObject->AddComponent<TrailerController>();
+  vehicles->activeVehicle = data;
+
+  game().SeamlessTeleport({100, 0, 0});
+  auto* body = car->GetComponent<engine::Rigidbody>();
+  auto* trailer = trailerObject->GetComponent<engine::Rigidbody>();
+  // Placed on the ground 2 m lower; the trailer moves by the same corrected offset.
+  const engine::Vector3 carAt = car->transform()->position(), trailerAt = trailerObject->transform()->position();
+  EXPECT_NEAR(carAt.x, 100, 1e-3);
+  EXPECT_NEAR(carAt.y, 0, 0.01);
+  EXPECT_NEAR(trailerAt.x, 96, 1e-3);
+  EXPECT_NEAR(trailerAt.y, carAt.y, 1e-3);
+  for (auto* b : {body, trailer}) {
+    EXPECT_FALSE(b->isKinematic());
+    EXPECT_EQ(b->velocity(), (engine::Vector3{5, 0, 0}));
+    EXPECT_EQ(b->angularVelocity(), (engine::Vector3{0, 1, 0}));
+  }
+  EXPECT_NEAR(camera->lastTeleport.x, 100, 1e-3);
+  EXPECT_NEAR(camera->lastTeleport.y, carAt.y - 2, 1e-3) << "the camera moves by the corrected offset";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // leaving play, pause and mute, the back key and its overlay, vehicle and walking mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -237,10 +238,12 @@ TEST_F(GameManagerTest, ControlSelectionAndGarageAtTheEndOfEntry) {
     game().AskControlSelectionFirstLaunch = r.firstLaunch;
     save().PlayerAnalytics.HasSelectedControls = r.selected;
     screens().SetScreen(S::Menu);
-    log.Clear();
+    screens().activeScreens.clear();
     game().EnterGame();
     ASSERT_GT(RunUntilIngame(), 0);
-    EXPECT_EQ(log.Contains("screen Control Select"), r.asked);
+    // Asked: shown, then closed by the in-game screen; its entry stays below it.
+    const auto& stack = screens().activeScreens;
+    EXPECT_EQ(std::find(stack.begin(), stack.end(), S::ControlSelect) != stack.end(), r.asked);
   }
   game().AlwaysAskControlSelection = false;
   game().AlwaysAskVehicleSelection = true;
@@ -493,6 +496,22 @@ TEST_F(GameManagerTest, ControllerHandbrakeFollowsTheButtonHeld) {
   input().QueueControllerButton(0, 3, true);  // "btn_top"
   Step(3);
   EXPECT_EQ(calls.Count("Camera.NextAngle"), 1);
+}
+
+TEST_F(GameManagerTest, ReturningRaterIsCountedOnceAndSaved) {
+  BuildScene();
+  store().DeleteAll();
+  game().hasPlayerLeftForRate = true;
+  game().trackReturningRatePromptPlaySameSession = true;
+  save().PlayerAnalytics.trackReturningRatePromptPlay = true;
+  Step(1);
+  EXPECT_FALSE(save().PlayerAnalytics.trackReturningRatePromptPlay);
+  EXPECT_FALSE(game().trackReturningRatePromptPlaySameSession);
+  EXPECT_TRUE(store().HasKey("SavedData_Analytics")) << "the progress record is saved";
+  EXPECT_FALSE(store().HasKey("SavedData_Settings"));
+  store().DeleteAll();
+  Step(5);
+  EXPECT_FALSE(store().HasKey("SavedData_Analytics")) << "once only";
 }
 
 TEST_F(GameManagerTest, FocusChangeClearsTouchAxesAndQuitSendsStatistics) {

@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/Physics.h"
 #include "game/framework/MonoBase.h"
 
 class PlayerHandler : public MonoBase {
@@ -12,12 +13,15 @@ class PlayerHandler : public MonoBase {
  public:
   /// The first-person camera point.
   engine::Ref<engine::Transform> CameraTransform;
+  /// Layers whose colliders block stepping out of the vehicle.
+  int ExitVehicleObstacleLayers = engine::LayerMasks::kDefaultRaycastLayers;
 
   PlayerHandler() = default;
 
-  /// No obstacle within 1 m of `Position`. Needs the physics overlap query; until the player's
-  /// own work lands every position counts as free.
-  virtual bool CanSpawnAtPosition(const engine::Vector3& /*Position*/) { return true; }
+  /// No collider of ExitVehicleObstacleLayers within 1 m of `Position`.
+  virtual bool CanSpawnAtPosition(const engine::Vector3& Position) {
+    return !engine::Physics::CheckSphere(Position, 1.0f, ExitVehicleObstacleLayers);
+  }
   /// Places the player at `Position`, facing `Forward`.
   virtual void SetSpawnPosition(const engine::Vector3& Position, const engine::Vector3& Forward) {
     trans()->SetPosition(Position);

@@ -384,17 +384,9 @@ TEST_F(GameManagerTest, BackKeyIgnoredWhileBusyOrBehindTheAdWaitScreen) {
 
 // --- Vehicle and walking mode ---------------------------------------------------------------
 
-class DoorPlayer : public PlayerHandler {
-  ENGINE_COMPONENT(DoorPlayer)
- public:
-  DoorPlayer() = default;
-  bool blocked = false;
-  bool CanSpawnAtPosition(const engine::Vector3&) override { return !blocked; }
-};
-
 TEST_F(GameManagerTest, WalkingAndDrivingSwitchHudCameraPlayerAndTraffic) {
   BuildScene();
-  // An active vehicle with its exit point; a player whose door check the test decides.
+  // An active vehicle with its exit point, and a wall next to the driver's door.
   engine::SceneObject* car = scene().CreateObject("Car");
   car->transform()->SetPosition({5, 0, 5});
   VehicleData* data = car->AddComponent<VehicleData>();
@@ -403,20 +395,22 @@ TEST_F(GameManagerTest, WalkingAndDrivingSwitchHudCameraPlayerAndTraffic) {
   data->ExitTransform = exit->transform();
   vehicles->activeVehicle = data;
   engine::SceneObject* playerObject = scene().CreateObject("Walker");
-  DoorPlayer* player = playerObject->AddComponent<DoorPlayer>();
+  PlayerHandler* player = playerObject->AddComponent<PlayerHandler>();
   player->CameraTransform = scene().CreateObject("Eyes", playerObject->transform())->transform();
   game().Player = player;
   game().SetVehicleMode(true);
   ASSERT_TRUE(game().IsInVehicleMode);
 
-  player->blocked = true;
+  engine::SceneObject* wall = scene().CreateObject("Wall");
+  wall->transform()->SetPosition({2.5f, 0, 5});
+  wall->AddComponent<engine::BoxCollider>();
   calls.calls.clear();
   game().SetVehicleMode(false);
   EXPECT_TRUE(calls.Has("Message Driver door blocked! Cannot get out of vehicle here."));
   EXPECT_TRUE(game().IsInVehicleMode) << "a blocked door changes nothing else";
   EXPECT_EQ(calls.calls.size(), 1u);
 
-  player->blocked = false;
+  scene().DestroyImmediate(wall);
   game().SetVehicleMode(false);
   EXPECT_FALSE(game().IsInVehicleMode);
   EXPECT_FALSE(game().VehicleModeUI[0]->activeSelf());

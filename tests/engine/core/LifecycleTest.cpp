@@ -193,3 +193,65 @@ TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every phase of one frame, in the order the Runtime promises.
+TEST(FrameOrder, PhasesOfOneFrame) {
+  Journal j;
+  struct Probe : RuntimeSystem {
+    Journal* j;
+    explicit Probe(Journal* j) : j(j) {}
+    void FrameStart(Runtime&) override { j->push_back("FrameStart"); }
+    void FixedPreStep(Runtime&) override { j->push_back("FixedPreStep"); }
+    void FixedStep(Runtime&) override { j->push_back("FixedStep"); }
+    void FixedPostStep(Runtime&) override { j->push_back("FixedPostStep"); }
+    void PreUpdate(Runtime&) override { j->push_back("PreUpdate"); }
+    void PostLateUpdate(Runtime&) override { j->push_back("PostLateUpdate"); }
+    void Render(Runtime&) override { j->push_back("Render"); }
+    void FrameEnd(Runtime&) override { j->push_back("FrameEnd"); }
+  };
+  struct Actor : Behaviour {
+    ENGINE_COMPONENT(Actor)
+   public:
+    Journal* j = nullptr;
+    void FixedUpdate() override { j->push_back("FixedUpdate"); }
+    void Update() override { j->push_back("Update"); }
+    void LateUpdate() override { j->push_back("LateUpdate"); }
+    void OnDestroy() override { j->push_back("OnDestroy"); }
+    void Named() { j->push_back("Invoke"); }
+    const CallTable* Calls() const override {
+      static const CallTable t = CallTable::Of<Actor>({{"Named", &Actor::Named}});
+      return &t;
+    }
+    Routine Waits() {
+      co_await Wait::FixedStep();
+      j->push_back("FixedWait");
+      co_await Wait::EndOfFrame();
+      j->push_back("EndOfFrameWait");
+    }
+    Routine NextFrame() {
+      co_await Wait::NextFrame();
+      j->push_back("FrameWait");
+    }
+  };
+  Runtime runtime;
+  runtime.AddSystem(std::make_shared<Probe>(&j));
+  Actor* a = nullptr;
+  runtime.Build([&](Scene& s) {
+    a = s.CreateObject("a")->AddComponent<Actor>();
+    a->j = &j;
+  });
+  runtime.Frame(0.0);  // Start; no fixed step
+  j.clear();
+  a->StartRoutine(a->Waits());
+  a->StartRoutine(a->NextFrame());
+  a->Invoke("Named", 0);
+  runtime.scene().Destroy(a->sceneObject(), 0.01f);
+  runtime.Frame(0.02);
+  EXPECT_EQ(j, (Journal{"FrameStart", "FixedUpdate", "FixedPreStep", "FixedStep", "FixedPostStep", "FixedWait",
+                        "PreUpdate", "Update", "Invoke", "FrameWait", "LateUpdate", "PostLateUpdate", "Render",
+                        "EndOfFrameWait", "OnDestroy", "FrameEnd"}));
+}
+
+}  // namespace

@@ -24,6 +24,9 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/framework/GameStore.h"
+#include "game/framework/ScreenManager.h"
 
 namespace zindle::app {
 namespace {
@@ -52,6 +55,23 @@ class FontPlug final : public engine::RuntimeSystem {
         if (auto* label = dynamic_cast<engine::UILabel*>(widget); label && !label->font()) label->SetFont(m_font);
   }
   std::shared_ptr<const engine::UIFont> m_font;
+};
+
+// One log line each time another screen comes to the top, so a run's log tells what was shown.
+class ScreenLog final : public engine::RuntimeSystem {
+ public:
+  void PostLateUpdate(engine::Runtime& runtime) override {
+    if (!m_screens) m_screens = runtime.scene().FindObjectOfType<ScreenManager>();
+    if (!m_screens) return;
+    ScreenManager::ScreenType top = m_screens->GetTopmostScreen();
+    if (top == m_last) return;
+    m_last = top;
+    engine::Log::Info("app", "screen " + std::string(ScreenManager::AnalyticsName(top)));
+  }
+
+ private:
+  engine::Ref<ScreenManager> m_screens;
+  ScreenManager::ScreenType m_last = ScreenManager::ScreenType::Unknown;
 };
 
 void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& e) {
@@ -137,6 +157,7 @@ int RunProgram(const Options& options) {
     runtime.AddSystem(events);
   }
   engine::InputDevices::Of(runtime);
+  GameStore::Attach(runtime, engine::KeyValueStore::Open(data.PathOf(kStoreFileName)));
   runtime.AddSystem(std::make_shared<engine::ServiceHub>(&data));
   engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
   if (!headless) audio.SetBackend(std::make_unique<engine::SdlAudioBackend>());
@@ -151,6 +172,7 @@ int RunProgram(const Options& options) {
   // Tiers 1..3 on the command line are the engine's 0..2.
   if (options.graphicsTier) engine::QualitySettings::SetGraphicsTier(*options.graphicsTier - 1);
   if (font) runtime.AddSystem(std::make_shared<FontPlug>(font));
+  runtime.AddSystem(std::make_shared<ScreenLog>());
 
   std::shared_ptr<engine::GLRenderer> renderer;
   if (context) {

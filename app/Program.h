@@ -12,6 +12,9 @@ class Scene;
 
 namespace zindle::app {
 
+/// The key-value store's file in the data folder.
+inline constexpr const char* kStoreFileName = "prefs.db";
+
 /// Builds the scene the program starts on.
 void BuildStartScene(engine::Scene& scene);
 

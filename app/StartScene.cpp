@@ -6,7 +6,8 @@
 namespace zindle::app {
 
 void BuildStartScene(engine::Scene& scene) {
-  content::BuildFramework(scene);
+  content::FrameworkScene framework = content::BuildFramework(scene);
+  content::BuildLaterManagers(scene, framework.managers->transform());
   content::BuildMapWorlds(scene);
 }
 

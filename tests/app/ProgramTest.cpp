@@ -1,27 +1,36 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "tests/app/AppTestSupport.h"
 
 namespace {
 
+using namespace zindle::test;
+
 // Runs the built program as a player would and reads its log file.
 TEST(Program, HeadlessBoundedRunQuitsCleanlyAndLogs) {
-  const char* bin = ZINDLE_BINARY_PATH;
-  std::string dir = ::testing::TempDir() + "zindle_program_test";
-  std::filesystem::remove_all(dir);
-  std::string cmd = std::string(bin) + " --headless --frames 30 --seed 1 --data-dir " + dir + " 2>/dev/null";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(dir + "/zindle.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("app: quit"), std::string::npos) << text.str();
+  const std::string bin = ProgramPath();
+  ASSERT_FALSE(bin.empty()) << "ZINDLE_BINARY is not set";
+  std::string dir = FreshDir("zindle_program_test");
+  EXPECT_EQ(RunCommand(bin + " --headless --frames 30 --seed 1 --data-dir " + dir + " 2>/dev/null"), 0);
+  EXPECT_NE(ReadFile(dir + "/zindle.log").find("app: quit"), std::string::npos);
 
-  std::string bad = std::string(bin) + " --frames nope 2>/dev/null";
-  int status = std::system(bad.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(RunCommand(bin + " --frames nope 2>/dev/null"), 2);
+  EXPECT_EQ(RunCommand(bin + " --no-such-flag 2>/dev/null"), 2);
+}
+
+TEST(Program, HeadlessRunOf600FramesShowsTheFirstScreen) {
+  const std::string bin = ProgramPath();
+  ASSERT_FALSE(bin.empty()) << "ZINDLE_BINARY is not set";
+  std::string dir = FreshDir("zindle_program_600");
+  SeedReturningPlayer(dir);
+  EXPECT_EQ(RunCommand(bin + " --headless --frames 600 --data-dir " + dir + " 2>/dev/null"), 0);
+  std::string log = ReadFile(dir + "/zindle.log");
+  EXPECT_NE(log.find("app: headless"), std::string::npos) << log;
+  EXPECT_NE(log.find("app: screen Main Menu"), std::string::npos) << log;
+  EXPECT_NE(log.find("app: quit"), std::string::npos) << log;
+  // The saved store is read back on the next start, as a returning player's.
+  EXPECT_EQ(RunCommand(bin + " --headless --seconds 1 --data-dir " + dir + " 2>/dev/null"), 0);
+  EXPECT_EQ(ReadFile(dir + "/zindle.log").find("no key-value store"), std::string::npos);
 }
 
 }  // namespace

@@ -140,11 +140,11 @@ SpriteShape SpriteShapeFor(std::string_view rawName) {
   if (Has(name, "arrow") || Has(name, "next") || Has(name, "prev")) return SpriteShape::Arrow;
   if (Has(name, "star")) return SpriteShape::Star;
   if (Has(name, "close") || Has(name, "cross") || Has(name, "cancel")) return SpriteShape::Cross;
-  if (Has(name, "check") || Has(name, "tick") || Has(name, "ok")) return SpriteShape::Check;
   if (Has(name, "ring") || Has(name, "outline")) return SpriteShape::Ring;
   if (Has(name, "circle") || Has(name, "dot") || Has(name, "round") || Has(name, "knob") || Has(name, "coin") ||
       Has(name, "joystick") || Has(name, "thumb"))
     return SpriteShape::Circle;
+  if (Has(name, "check") || Has(name, "tick")) return SpriteShape::Check;
   if (Has(name, "pause")) return SpriteShape::Pause;
   if (Has(name, "play")) return SpriteShape::Play;
   if (Has(name, "gear") || Has(name, "settings") || Has(name, "options")) return SpriteShape::Gear;

@@ -1,0 +1,149 @@
+// SDL2 devices into the engine: events pushed on SDL's queue reach the input devices and the
+// application callbacks at the next frame.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputDevices.h"
+#include "engine/platform/SdlEvents.h"
+#include "engine/render/gl/SpriteArt.h"
+
+namespace {
+
+using engine::KeyCode;
+
+TEST(SdlKeys, MapToEngineKeyCodes) {
+  struct Case {
+    SDL_Keycode sdl;
+    KeyCode key;
+  };
+  const Case cases[] = {
+      {SDLK_a, KeyCode::A},         {SDLK_z, KeyCode::Z},           {SDLK_0, KeyCode::Alpha0},
+      {SDLK_SPACE, KeyCode::Space}, {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_LEFT, KeyCode::LeftArrow},
+      {SDLK_UP, KeyCode::UpArrow},  {SDLK_LSHIFT, KeyCode::LeftShift}, {SDLK_F12, KeyCode::F12},
+      {SDLK_KP_5, KeyCode::Keypad5}, {SDLK_KP_0, KeyCode::Keypad0}, {SDLK_RETURN, KeyCode::Return},
+      {SDLK_VOLUMEUP, KeyCode::None},  // no engine key: ignored
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+}
+
+// Records the application callbacks.
+class AppCallbacks : public engine::Behaviour {
+  ENGINE_COMPONENT(AppCallbacks)
+ public:
+  std::vector<std::string> calls;
+  void OnApplicationFocus(bool focus) override { calls.push_back(focus ? "focus" : "blur"); }
+  void OnApplicationPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+  void OnApplicationQuit() override { calls.push_back("quit"); }
+};
+
+class SdlEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    events = std::make_shared<engine::SdlEvents>();
+    events->SetWindowSize(1280, 720);
+    events->onPointer = [this](const engine::PointerEvent& e) { pointers.push_back(e); };
+    runtime.AddSystem(events);
+    input = &engine::InputDevices::Of(runtime);
+    runtime.Build([this](engine::Scene& scene) { app = scene.CreateObject("App")->AddComponent<AppCallbacks>(); });
+    runtime.Frame(1.0 / 60);
+  }
+  void TearDown() override {
+    runtime.RemoveSystem(events.get());
+    events.reset();
+    SDL_Quit();
+  }
+  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  static SDL_Event Window(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  }
+
+  engine::Runtime runtime;
+  std::shared_ptr<engine::SdlEvents> events;
+  engine::InputDevices* input = nullptr;
+  AppCallbacks* app = nullptr;
+  std::vector<engine::PointerEvent> pointers;
+};
+
+TEST_F(SdlEventsTest, KeysMouseAndTouchesReachTheDevicesInTheNextFrame) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_w;
+  Push(key);
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.x = 100;
+  press.button.y = 20;  // from the top: 700 from the bottom
+  Push(press);
+  runtime.Frame(1.0 / 60);
+  EXPECT_TRUE(input->GetKeyDown(KeyCode::W));
+  EXPECT_TRUE(input->GetMouseButtonDown(0));
+  ASSERT_EQ(input->touchCount(), 1);  // the left button is a touch
+  EXPECT_FLOAT_EQ(input->GetTouch(0).position.x, 100);
+  EXPECT_FLOAT_EQ(input->GetTouch(0).position.y, 700);
+  ASSERT_EQ(pointers.size(), 1u);
+  EXPECT_EQ(pointers[0].type, engine::PointerEvent::Type::Down);
+  EXPECT_EQ(pointers[0].id, -1);
+
+  key.type = SDL_KEYUP;
+  Push(key);
+  runtime.Frame(1.0 / 60);
+  EXPECT_FALSE(input->GetKey(KeyCode::W));
+  EXPECT_TRUE(input->GetKeyUp(KeyCode::W));
+}
+
+TEST_F(SdlEventsTest, FocusMinimiseAndCloseBecomeApplicationCallbacks) {
+  Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+  runtime.Frame(1.0 / 60);
+  EXPECT_FALSE(runtime.focused());
+  EXPECT_TRUE(runtime.paused());
+  Push(Window(SDL_WINDOWEVENT_RESTORED));
+  Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  runtime.Frame(1.0 / 60);
+  EXPECT_TRUE(runtime.focused());
+  EXPECT_FALSE(runtime.paused());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  runtime.Frame(1.0 / 60);
+  EXPECT_TRUE(runtime.hasQuit());
+  EXPECT_EQ(app->calls, (std::vector<std::string>{"blur", "pause", "resume", "focus", "quit"}));
+}
+
+TEST(SpriteArt, NamesPickShapesAndShapesAreCleanlyCut) {
+  struct Case {
+    const char* name;
+    engine::SpriteShape shape;
+  };
+  const Case cases[] = {
+      {"button", engine::SpriteShape::Panel},        {"Arrow_Left", engine::SpriteShape::Arrow},
+      {"icon_close", engine::SpriteShape::Cross},    {"joystick_knob", engine::SpriteShape::Circle},
+      {"star_gold", engine::SpriteShape::Star},      {"progress_fill", engine::SpriteShape::Bar},
+      {"white", engine::SpriteShape::Square},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::SpriteShapeFor(c.name), c.shape) << c.name;
+
+  // A circle: opaque white in the middle, transparent in the corners.
+  auto px = engine::DrawSpriteArt("circle", 32, 32);
+  auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * 32 + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(16, 16), 255);
+  EXPECT_EQ(px[(16 * 32 + 16) * 4], 255);
+  EXPECT_EQ(alpha(0, 0), 0);
+  EXPECT_EQ(alpha(31, 31), 0);
+  // A panel fills its edges but rounds its corners.
+  auto panel = engine::DrawSpriteArt("button", 64, 64);
+  EXPECT_EQ(panel[(32 * 64 + 1) * 4 + 3], 255);
+  EXPECT_EQ(panel[3], 0);
+}
+
+}  // namespace

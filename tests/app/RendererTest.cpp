@@ -1,0 +1,183 @@
+// The GL renderer drawing into an offscreen target (surfaceless Mesa, no display needed).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Program.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/GraphicsContext.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/TrueTypeFont.h"
+#include "engine/services/AdsStandIn.h"
+#include "engine/services/ServiceHub.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/UISprite.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/ScreenManager.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using namespace zindle::test;
+using engine::Color;
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    context = engine::CreateOffscreenContext(640, 360, error);
+    ASSERT_TRUE(context) << "no offscreen GL context (Mesa's libgl1-mesa-dri and libegl1): " << error;
+    font = engine::TrueTypeFont::LoadDefault(error);
+    ASSERT_TRUE(font) << error << " (fonts-dejavu-core)";
+    renderer = std::make_shared<engine::GLRenderer>(*context, font);
+    ASSERT_TRUE(renderer->ok()) << renderer->error();
+    runtime.AddSystem(renderer);
+  }
+
+  engine::RgbaImage Capture() {
+    renderer->CaptureNextFrame();
+    renderer->DrawFrame(runtime, false);
+    return renderer->capturedImage();
+  }
+
+  // Pixel of a virtual-screen point (1280 x 720 around the centre) in the 640 x 360 target.
+  static Rgb At(const engine::RgbaImage& image, float vx, float vy) {
+    return MeanAround(image, static_cast<int>(320 + vx * 0.5f), static_cast<int>(180 - vy * 0.5f), 1);
+  }
+
+  engine::UISprite* Sprite(engine::SceneObject* parent, const std::string& spriteName, Color color, int depth,
+                           engine::Vector3 at, int w, int h) {
+    engine::SceneObject* o = runtime.scene().CreateObject(spriteName, parent->transform());
+    o->transform()->SetLocalPosition(at);
+    auto* s = o->AddComponent<engine::UISprite>();
+    s->SetSpriteName(spriteName);
+    s->SetColor(color);
+    s->SetDepth(depth);
+    s->SetDimensions(w, h);
+    return s;
+  }
+
+  engine::Runtime runtime;
+  std::unique_ptr<engine::GraphicsContext> context;
+  std::shared_ptr<engine::TrueTypeFont> font;
+  std::shared_ptr<engine::GLRenderer> renderer;
+};
+
+TEST_F(RendererTest, EnteringTheCityShowsSkyGroundAndRoads) {
+  runtime.Build(zindle::app::BuildStartScene);
+  auto* game = runtime.scene().FindObjectOfType<GameManager>();
+  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+  ASSERT_TRUE(game && screens);
+  runtime.Frames(5, 1.0 / 60);
+  game->StartGameMap(0);
+  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
+  ASSERT_TRUE(screens->IsIngame());
+  engine::RgbaImage image = Capture();
+  double sky = Share(image, [](Rgb p) { return Near(p, {135, 189, 237}, 10); });
+  double grass = Share(image, [](Rgb p) { return p.g > p.r + 25 && p.g > p.b + 25; });
+  double road = Share(image, [](Rgb p) { return p.r >= 40 && p.r <= 85 && std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 12; });
+  EXPECT_GT(sky, 0.03) << "sky";
+  EXPECT_GT(grass, 0.02) << "ground";
+  EXPECT_GT(road, 0.02) << "road";
+}
+
+TEST_F(RendererTest, WidgetsDrawWithColourDepthAlphaAndClipping) {
+  runtime.Build([&](engine::Scene& scene) {
+    engine::SceneObject* root = scene.CreateObject("UI Root");
+    root->AddComponent<engine::UIRoot>();
+    // Depth orders the overlap: blue (depth 2) over red (depth 1), whatever the creation order.
+    Sprite(root, "white", Color(0, 0, 1, 1), 2, {-300, 0, 0}, 200, 200);
+    Sprite(root, "white", Color(1, 0, 0, 1), 1, {-200, 0, 0}, 200, 200);
+    // Half alpha over the black-free sky-less background (the clear colour without a camera).
+    Sprite(root, "white", Color(1, 1, 1, 0.5f), 0, {100, 200, 0}, 100, 100);
+    // A clipping panel shows only its region: the sprite spans x 150..450, the clip 200..400.
+    engine::SceneObject* panelObject = scene.CreateObject("Panel", root->transform());
+    auto* panel = panelObject->AddComponent<engine::UIPanel>();
+    panel->clipping = engine::UIPanel::Clipping::SoftClip;
+    panel->baseClipRegion = {300, -200, 200, 100};
+    panel->clipSoftness = {0, 0};
+    Sprite(panelObject, "white", Color(0, 1, 0, 1), 0, {300, -200, 0}, 300, 80);
+  });
+  runtime.Frame(1.0 / 60);
+  engine::RgbaImage image = Capture();
+  Rgb background = At(image, 0, -330);
+  EXPECT_TRUE(Near(At(image, -380, 0), {0, 0, 255}, 8)) << "blue alone";
+  EXPECT_TRUE(Near(At(image, -250, 0), {0, 0, 255}, 8)) << "blue over red";
+  EXPECT_TRUE(Near(At(image, -130, 0), {255, 0, 0}, 8)) << "red alone";
+  Rgb half = At(image, 100, 200);
+  Rgb expected{(255 + background.r) / 2, (255 + background.g) / 2, (255 + background.b) / 2};
+  EXPECT_TRUE(Near(half, expected, 10)) << half.r << "," << half.g << "," << half.b;
+  EXPECT_TRUE(Near(At(image, 300, -200), {0, 255, 0}, 8)) << "inside the clip";
+  EXPECT_TRUE(Near(At(image, 180, -200), background, 8)) << "clipped left";
+  EXPECT_TRUE(Near(At(image, 420, -200), background, 8)) << "clipped right";
+}
+
+TEST_F(RendererTest, LabelsPrintTheirMarkupColours) {
+  runtime.Build([&](engine::Scene& scene) {
+    engine::SceneObject* root = scene.CreateObject("UI Root");
+    root->AddComponent<engine::UIRoot>();
+    Sprite(root, "white", Color::white, 0, {0, 0, 0}, 1000, 200);
+    engine::SceneObject* o = scene.CreateObject("Label", root->transform());
+    auto* label = o->AddComponent<engine::UILabel>();
+    label->SetFont(font);
+    label->SetDepth(1);
+    label->SetFontSize(80);
+    label->SetDimensions(900, 120);
+    label->SetText("[FF0000]HHHH[-] [0000FF]HHHH[-]");
+  });
+  runtime.Frame(1.0 / 60);
+  engine::RgbaImage image = Capture();
+  // Red ink on the left half of the text, blue on the right, white paper around it.
+  auto inkIn = [&](int x0, int x1, auto test) {
+    int hits = 0;
+    for (int y = 150; y < 210; ++y)
+      for (int x = x0; x < x1; ++x) hits += test(PixelAt(image, x, y));
+    return hits;
+  };
+  auto red = [](Rgb p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+  auto blue = [](Rgb p) { return p.b > 200 && p.r < 60 && p.g < 60; };
+  EXPECT_GT(inkIn(100, 320, red), 200);
+  EXPECT_EQ(inkIn(100, 320, blue), 0);
+  EXPECT_GT(inkIn(320, 540, blue), 200);
+  EXPECT_EQ(inkIn(320, 540, red), 0);
+  EXPECT_TRUE(Near(At(image, 0, 85), {255, 255, 255}, 4)) << "paper above the text";
+}
+
+// The ads stand-in with an ad on screen for as long as the test says.
+class ShowingAds final : public engine::AdsStandIn {
+ public:
+  using engine::AdsStandIn::AdsStandIn;
+  std::optional<engine::ShownAdCard> card;
+  std::optional<engine::ShownAdCard> ShowingAd() const override { return card; }
+};
+
+TEST_F(RendererTest, TestAdCardCoversTheScreenWhileAnAdShows) {
+  auto hub = std::make_shared<engine::ServiceHub>();
+  auto ads = std::make_shared<ShowingAds>(hub->Dispatcher());
+  hub->SetAds(ads);
+  runtime.AddSystem(hub);
+  runtime.Build([&](engine::Scene& scene) {
+    engine::SceneObject* root = scene.CreateObject("UI Root");
+    root->AddComponent<engine::UIRoot>();
+    Sprite(root, "white", Color(1, 0, 0, 1), 0, {0, 0, 0}, 1280, 720);
+  });
+  runtime.Frame(1.0 / 60);
+  EXPECT_TRUE(Near(At(Capture(), 0, 0), {255, 0, 0}, 4)) << "no ad: the widgets show";
+  ads->card = engine::ShownAdCard{engine::AdKind::Interstitial, "unit-1", 2.5};
+  engine::RgbaImage image = Capture();
+  Rgb border = At(image, -600, 0), band = At(image, -350, 190);
+  EXPECT_TRUE(Near(border, {20, 23, 31}, 6)) << border.r << "," << border.g << "," << border.b;
+  EXPECT_TRUE(Near(band, {250, 191, 26}, 8)) << band.r << "," << band.g << "," << band.b;
+  int ink = 0;  // dark text on the card's white face
+  for (int y = 130; y < 270; ++y)
+    for (int x = 200; x < 440; ++x) {
+      Rgb p = PixelAt(image, x, y);
+      ink += p.r < 90 && p.g < 90 && p.b < 90;
+    }
+  EXPECT_GT(ink, 100);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using namespace zindle::test;
+
+// Menu buttons: 260 x 70 units at y = 120, 30, -60 in the virtual screen (centre origin, y up).
+struct Region {
+  const char* what;
+  float vx, vy;  // virtual-screen point
+  bool button;   // inside a button (light panel) or on the world behind
+};
+const Region kMenuRegions[] = {
+    {"City button", 0, 120, true},
+    {"Coast button", -80, 30, true},
+    {"Controls button", 80, -60, true},
+    {"gap between the first two buttons", 0, 75, false},
+    {"left of the buttons", -300, 120, false},
+    {"right of the buttons", 300, 30, false},
+};
+
+void ExpectMenu(const engine::RgbaImage& image, int width, int height) {
+  ASSERT_EQ(image.width, static_cast<std::uint32_t>(width));
+  ASSERT_EQ(image.height, static_cast<std::uint32_t>(height));
+  const float scale = static_cast<float>(height) / 720.0f;
+  for (const Region& r : kMenuRegions) {
+    int x = static_cast<int>(width / 2 + r.vx * scale), y = static_cast<int>(height / 2 - r.vy * scale);
+    Rgb c = MeanAround(image, x, y, 2);
+    bool light = c.r > 225 && c.g > 225 && c.b > 225;
+    EXPECT_EQ(light, r.button) << r.what << " at " << x << "," << y << " reads " << c.r << "," << c.g << "," << c.b;
+  }
+  // The world behind the menu: sky at the top of the picture.
+  Rgb sky = MeanAround(image, width / 2, 3, 2);
+  EXPECT_TRUE(Near(sky, {135, 189, 237}, 12)) << sky.r << "," << sky.g << "," << sky.b;
+}
+
+bool HaveXvfb() { return RunCommand("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+TEST(Screenshot, MenuInAWindowUnderXvfb) {
+  const std::string bin = ProgramPath();
+  ASSERT_FALSE(bin.empty()) << "ZINDLE_BINARY is not set";
+  ASSERT_TRUE(HaveXvfb()) << "xvfb-run is missing: install xvfb and xauth (scripts/packages.txt)";
+  std::string dir = FreshDir("zindle_shot_window");
+  SeedReturningPlayer(dir);
+  std::string png = dir + "/menu.png";
+  ASSERT_EQ(RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' " + bin + " --frames 120 --screenshot " + png +
+                " --data-dir " + dir + " 2>/dev/null"),
+            0);
+  EXPECT_NE(ReadFile(dir + "/zindle.log").find("app: window 1280x720"), std::string::npos);
+  ExpectMenu(LoadPng(png), 1280, 720);
+}
+
+// Headless, the same picture comes from an offscreen target, scaled to the size asked for.
+TEST(Screenshot, HeadlessMenuScaledToTheTarget) {
+  const std::string bin = ProgramPath();
+  ASSERT_FALSE(bin.empty()) << "ZINDLE_BINARY is not set";
+  std::string dir = FreshDir("zindle_shot_headless");
+  SeedReturningPlayer(dir);
+  std::string png = dir + "/menu.png";
+  ASSERT_EQ(RunCommand(bin + " --headless --frames 10 --width 640 --height 360 --screenshot " + png + " --data-dir " + dir +
+                " 2>/dev/null"),
+            0);
+  ExpectMenu(LoadPng(png), 640, 360);
+}
+
+}  // namespace

@@ -111,6 +111,14 @@ TEST_F(InputTest, EdgeGettersAnswerOncePerPressAndAlikeWithinAFrame) {
   EXPECT_TRUE(im().GetRightButtonUp());
 }
 
+TEST_F(InputTest, ControllerNamesAreReadEverySixtyFrames) {
+  input().QueueControllerName(0, "Xbox Wireless Controller");
+  Step(58);
+  EXPECT_FALSE(im().IsControllerAvailable()) << "the list read at the first update still holds";
+  Step(2);
+  EXPECT_TRUE(im().IsControllerAvailable());
+}
+
 TEST_F(InputTest, FirstNamedControllerIsTheMainOne) {
   input().QueueControllerName(0, "");
   input().QueueControllerName(1, "Sony PLAYSTATION(R)3 Controller");

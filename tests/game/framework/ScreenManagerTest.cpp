@@ -111,5 +111,13 @@ TEST_F(Screens, PlayTimeCountsOnlyWithIngameOnTopInScaledTime) {
   EXPECT_FLOAT_EQ(screens().playTimeThisSession, played) << "pause screen on top";
 }
 
+TEST_F(Screens, QuitReportsSessionAndTotalPlayTime) {
+  screens().SetScreen(S::Ingame);
+  Step(30);
+  scene().DestroyImmediate(fw.managers.get());
+  EXPECT_TRUE(log.Contains("event PlayTime / Session / "));
+  EXPECT_TRUE(log.Contains("event PlayTime / Alltime / "));
+}
+
 }  // namespace
 }  // namespace zindle::test

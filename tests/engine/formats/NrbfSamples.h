@@ -30,6 +30,7 @@ inline ClassObject* Settings(Graph& g, int32_t ads, bool sound, bool music, int3
 
 inline ClassObject* Analytics(Graph& g) {
   ClassObject* a = g.NewClass("AnalyticsStore", Lib());
+  a->members.reserve(30);  // a record's member count is known; one allocation instead of six
   a->AddInt32("totalPlays", 1)
       .AddSingle("sessionPlayTime", 1.25f)
       .AddSingle("totalPlayTime", 98765.4375f)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "game/framework/AnalyticsStore.h"
 #include "game/framework/MonoBase.h"
 #include "game/vehicles/SpawnLoc.h"
 #include "game/vehicles/VehicleData.h"
@@ -25,8 +26,11 @@ class VehicleManager : public MonoBase {
   bool hasActiveVehicle() const { return static_cast<bool>(activeVehicle); }
 
   // Virtual so tests can record the calls.
-  /// Spawns the saved vehicle choice at SpawnLoc::AUTO. Not built yet: does nothing.
-  virtual void LoadSavedVehicleSelection() {}
+  /// Spawns the saved vehicle choice at SpawnLoc::AUTO.
+  virtual void LoadSavedVehicleSelection() {
+    AnalyticsStore* record = settings();
+    SimpleSpawn("LoadSavedVehicleSelection", SpawnLoc::AUTO, record ? record->LastSelectedVehicleID : -1);
+  }
   /// Spawns a roster entry (overrideID -1: the active id). Not built yet: does nothing.
   virtual void SimpleSpawn(const std::string& /*logSource*/, SpawnLoc /*inLoc*/, int /*overrideID*/) {}
   /// Stores the mileage. Not built yet: does nothing.

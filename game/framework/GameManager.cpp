@@ -140,7 +140,8 @@ engine::Routine GameManager::LevelEntry() {
     co_await engine::Wait::Realtime(0.5f);
   }
 
-  // A late load must not show during play.
+  // A late load must not show during play. (Our physics layer writes transforms back at each
+  // step itself; it has no automatic sync to switch off here.)
   if (AdMob_Manager* a = AdMob_Manager::instance.get()) a->CancelInterstitialAd();
   for (int i = 0; i < 10; ++i) co_await engine::Wait::EndOfFrame();
 

@@ -136,7 +136,6 @@ class GameManager : public MonoBase {
 
  private:
   engine::Routine LevelEntry();
-  engine::Routine InterstitialWait();
   void RespawnTraffic();
   void ShowFirstScreen();
   void UpdateReturningRater();

@@ -108,7 +108,7 @@ struct OurScene {
     vehicle->SetCenterOfMass(Vector3(0, 0, 0));
   }
 
-  void Step() {
+  [[gnu::noinline]] void Step() {
     using namespace engine;
     ++stepIndex;
     for (int i = 0; i < kCars; ++i) {
@@ -194,7 +194,7 @@ struct RawScene {
     const btCollisionObject* m_self;
   };
 
-  void Step() {
+  [[gnu::noinline]] void Step() {
     ++stepIndex;
     for (int i = 0; i < kCars; ++i) cars[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), CarPosition(i, stepIndex)));
     const btTransform& t = vehicle->getWorldTransform();

@@ -29,6 +29,7 @@ void Collider::MarkShapeDirty() {
   if (!m_state) return;
   m_state->shapeDirty = true;
   if (m_state->owner) m_state->owner->compoundDirty = true;
+  m_state->world->needsFlush = true;
 }
 
 void Collider::SetIsTrigger(bool value) {

@@ -174,6 +174,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
   collider.SetState(s.get());
   m_impl->colliders.push_back(std::move(s));
   m_impl->attachDirty = true;
+  m_impl->needsFlush = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
@@ -196,6 +197,7 @@ void PhysicsWorld::ColliderChanged(Collider& collider) {
   if (ColliderState* s = collider.state()) {
     s->shapeDirty = true;
     if (s->owner) s->owner->compoundDirty = true;
+    m_impl->needsFlush = true;
   }
 }
 
@@ -223,6 +225,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   m_impl->AddBodyToWorld(*s);
   m_impl->bodies.push_back(std::move(s));
   m_impl->attachDirty = true;
+  m_impl->needsFlush = true;
   m_impl->jointsDirty = true;
   for (auto& j : m_impl->joints) j->dirty = true;
 }
@@ -246,6 +249,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   rb.SetState(nullptr);
   std::erase_if(m_impl->bodies, [&](const auto& p) { return p.get() == s; });
   m_impl->attachDirty = true;
+  m_impl->needsFlush = true;
 }
 
 void PhysicsWorld::AddJoint(Joint& joint) {
@@ -255,6 +259,7 @@ void PhysicsWorld::AddJoint(Joint& joint) {
   joint.SetState(s.get());
   m_impl->joints.push_back(std::move(s));
   m_impl->jointsDirty = true;
+  m_impl->needsFlush = true;
 }
 
 void PhysicsWorld::RemoveJoint(Joint& joint) {
@@ -269,6 +274,7 @@ void PhysicsWorld::JointChanged(Joint& joint) {
   if (JointState* s = joint.state()) {
     s->dirty = true;
     m_impl->jointsDirty = true;
+    m_impl->needsFlush = true;
   }
 }
 
@@ -371,6 +377,8 @@ void BuildJoint(PhysicsWorld::Impl& w, JointState& j) {
 
 void PhysicsWorld::Flush() {
   Impl& w = *m_impl;
+  if (!w.needsFlush) return;
+  w.needsFlush = false;
   if (w.attachDirty) {
     w.attachDirty = false;
     for (auto& c : w.colliders) w.Attach(*c, Impl::FindOwner(*c->collider));
@@ -410,11 +418,14 @@ void PushTransforms(PhysicsWorld::Impl& w) {
         const Quaternion inv = Quaternion::Inverse(bt->rotation());
         const Vector3 rel = inv * (t->position() - bt->position());
         const Quaternion relRot = inv * t->rotation();
-        if (!s.collider->isTrigger() && !SamePose(rel, relRot, s.lastPosition, s.lastRotation))
+        if (!s.collider->isTrigger() && !SamePose(rel, relRot, s.lastPosition, s.lastRotation)) {
           s.owner->compoundDirty = true;
+          w.needsFlush = true;
+        }
         if (!SameVector(t->lossyScale(), s.lastScale)) {
           s.shapeDirty = true;
           s.owner->compoundDirty = true;
+          w.needsFlush = true;
         }
       }
       continue;
@@ -424,6 +435,7 @@ void PushTransforms(PhysicsWorld::Impl& w) {
     const Quaternion q = t->rotation();
     if (!SameVector(t->lossyScale(), s.lastScale)) {
       s.shapeDirty = true;
+      w.needsFlush = true;
       continue;  // rebuilt with its new pose in the flush
     }
     if (!SamePose(p, q, s.lastPosition, s.lastRotation)) {
@@ -475,20 +487,24 @@ void ApplyKinematicMoves(PhysicsWorld::Impl& w) {
 }
 
 void UpdateTriggerPoses(PhysicsWorld::Impl& w) {
-  for (auto& c : w.colliders) {
-    if (!c->owner || !c->object) continue;
-    BodyState& b = *c->owner;
+  for (auto& body : w.bodies) {
+    BodyState& b = *body;
+    if (std::none_of(b.attached.begin(), b.attached.end(), [](const ColliderState* c) { return c->object != nullptr; }))
+      continue;  // no triggers ride on it
     Vector3 p;
     Quaternion q;
     b.ObjectPose(p, q);
     Transform* bt = b.rb->transform();
-    Transform* ct = c->collider->transform();
-    // The trigger keeps its place on the body.
     const Quaternion inv = Quaternion::Inverse(bt->rotation());
-    const Vector3 rel = inv * (ct->position() - bt->position());
-    const Quaternion relRot = inv * ct->rotation();
-    btTransform world(Bt(q * relRot), Bt(p + q * rel));
-    c->object->setWorldTransform(world * c->shapeOffset);
+    for (ColliderState* c : b.attached) {
+      if (!c->object) continue;
+      Transform* ct = c->collider->transform();
+      // The trigger keeps its place on the body.
+      const Vector3 rel = inv * (ct->position() - bt->position());
+      const Quaternion relRot = inv * ct->rotation();
+      btTransform world(Bt(q * relRot), Bt(p + q * rel));
+      c->object->setWorldTransform(world * c->shapeOffset);
+    }
   }
 }
 
@@ -502,8 +518,9 @@ void WriteBack(PhysicsWorld::Impl& w) {
     if (SamePose(p, q, s.lastPosition, s.lastRotation)) continue;
     Transform* t = s.rb->transform();
     t->SetPositionAndRotation(p, q);
-    s.lastPosition = t->position();
-    s.lastRotation = t->rotation();
+    // A root transform keeps exactly what it was given; a child's world pose is recomputed.
+    s.lastPosition = t->parent() ? t->position() : p;
+    s.lastRotation = t->parent() ? t->rotation() : q;
   }
 }
 
@@ -576,7 +593,6 @@ void PhysicsWorld::FixedStep(Runtime& runtime) {
   w.world.stepSimulation(w.dt, 0, w.dt);
   ApplyDragAndLimits(w, w.dt);
   WriteBack(w);
-  UpdateTriggerPoses(w);
   // Joints that needed more than they may hold let go.
   std::vector<Ref<Joint>> broken;
   for (auto& j : w.joints) {

@@ -101,6 +101,7 @@ void Rigidbody::SetIsKinematic(bool value) {
   // Exact meshes become hulls on dynamic bodies and back.
   for (ColliderState* c : s.attached) c->shapeDirty = true;
   s.compoundDirty = true;
+  w.needsFlush = true;
 }
 
 void Rigidbody::SetDetectCollisions(bool value) {

@@ -105,6 +105,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<JointState>> joints;
   bool attachDirty = true;
   bool jointsDirty = true;
+  bool needsFlush = true;  // something above, or a shape or body, is dirty
   std::unordered_map<std::uint64_t, PairRecord> pairs;
   float dt = 0.02f;
 
@@ -367,6 +368,7 @@ struct PhysicsWorld::Impl {
       body->compoundDirty = true;
     }
     c.shapeDirty = true;  // a mesh's form depends on the body kind
+    needsFlush = true;
   }
 
   Vector3 RelativePosition(const BodyState& b, const Vector3& worldPoint) const {

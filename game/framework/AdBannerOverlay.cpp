@@ -1,0 +1,51 @@
+#include "game/framework/AdBannerOverlay.h"
+
+#include "game/ads/AdMob_Manager.h"
+
+namespace {
+
+// The ad manager's banner members arrive with its own work; until it declares them the wanted
+// check answers false and the show does nothing, so no level is ever pushed without its pop.
+template <class Ads>
+bool ActiveWanted(const Ads& ads) {
+  if constexpr (requires { ads.bannerWantedVisible[ads.activeBannerRefId]; }) {
+    return static_cast<bool>(ads.bannerWantedVisible[ads.activeBannerRefId]);
+  } else {
+    return false;
+  }
+}
+
+template <class Ads>
+void ShowActive(Ads& ads) {
+  if constexpr (requires { ads.ShowBannerAd(ads.activeBannerRefId, false); }) ads.ShowBannerAd(ads.activeBannerRefId, false);
+}
+
+}  // namespace
+
+AdBannerOverlay& AdBannerOverlay::Get() {
+  engine::Runtime& runtime = engine::Runtime::Current();
+  if (AdBannerOverlay* overlay = runtime.GetSystem<AdBannerOverlay>()) return *overlay;
+  return Attach(runtime, std::make_shared<AdBannerOverlay>());
+}
+
+AdBannerOverlay& AdBannerOverlay::Attach(engine::Runtime& runtime, std::shared_ptr<AdBannerOverlay> overlay) {
+  if (AdBannerOverlay* old = runtime.GetSystem<AdBannerOverlay>()) runtime.RemoveSystem(old);
+  AdBannerOverlay& ref = *overlay;
+  runtime.AddSystem(std::move(overlay));
+  return ref;
+}
+
+bool AdBannerOverlay::HasAdManager() const { return static_cast<bool>(AdMob_Manager::instance); }
+
+bool AdBannerOverlay::IsActiveBannerWanted() const {
+  AdMob_Manager* ads = AdMob_Manager::instance.get();
+  return ads && ActiveWanted(*ads);
+}
+
+void AdBannerOverlay::HideAsOverlay() {
+  if (AdMob_Manager* ads = AdMob_Manager::instance.get()) ads->HideBannerAd(true);
+}
+
+void AdBannerOverlay::ShowActiveBanner() {
+  if (AdMob_Manager* ads = AdMob_Manager::instance.get()) ShowActive(*ads);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// AdBannerOverlay: the banner calls the popup and the click lock make on the ad manager, in one
+// place so each covering overlay pushes one banner-overlay level and gives exactly one back.
+// Owned by the running Runtime as a system; tests attach a recording one. The default talks to
+// AdMob_Manager::instance and uses the banner members the ad manager declares.
+
+#include <memory>
+
+#include "engine/core/Runtime.h"
+
+class AdBannerOverlay : public engine::RuntimeSystem {
+ public:
+  ~AdBannerOverlay() override = default;
+
+  /// The current Runtime's; the default one is attached on first use.
+  static AdBannerOverlay& Get();
+  /// Attaches `overlay` to `runtime`, replacing the one it had.
+  static AdBannerOverlay& Attach(engine::Runtime& runtime, std::shared_ptr<AdBannerOverlay> overlay);
+
+  /// An ad manager is in the scene.
+  virtual bool HasAdManager() const;
+  /// The active banner slot is wanted visible.
+  virtual bool IsActiveBannerWanted() const;
+  /// Hides every banner and pushes one overlay level (HideBannerAd(isOverlay true)).
+  virtual void HideAsOverlay();
+  /// Takes one level back and shows the active banner if it was wanted before the first push
+  /// (ShowBannerAd(activeBannerRefId, forceShow false)).
+  virtual void ShowActiveBanner();
+};

@@ -1,0 +1,96 @@
+#include "game/framework/IngameMessageManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Time.h"
+#include "game/framework/ScreenManager.h"
+#include "game/framework/SoundManager.h"
+
+void IngameMessageManager::Awake() {
+  if (!Instance) Instance = this;
+  SetBannerAlpha(0);
+  if (MessageLabel) MessageLabel->SetText("");
+}
+
+void IngameMessageManager::OnDestroy() {
+  if (Instance.get() == this) Instance = nullptr;
+}
+
+void IngameMessageManager::ShowMessage(const std::string& Message, float TimeUntilFade, float TimeOfFadeInOut,
+                                       bool ForceShow, bool useCameraIcon) {
+  QueuedIngameMessageStorage message{Message, TimeUntilFade, TimeOfFadeInOut, useCameraIcon};
+  if (!IsMessageVisible || ForceShow) {
+    Display(message);
+    return;
+  }
+  bool queued = std::any_of(MessageQueue.begin(), MessageQueue.end(),
+                            [&](const QueuedIngameMessageStorage& q) { return q.Message == Message; });
+  if (!queued) MessageQueue.push_back(message);
+}
+
+void IngameMessageManager::Display(const QueuedIngameMessageStorage& message) {
+  if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(SoundManager::SoundList::NotificationBeep);
+  SetBannerAlpha(0);
+  if (MessageLabel) MessageLabel->SetText(message.Message);
+  ActiveMessageDisplayTime = 0;
+  ActiveMessageFadeTime = message.TimeUntilFade;
+  FadeInOutTime = message.TimeOfFadeInOut;
+  if (cameraIcon) cameraIcon->SetActive(message.useCameraIcon);
+  if (regularIcon) {
+    regularIcon->sceneObject()->SetActive(!message.useCameraIcon);
+    if (!message.useCameraIcon) regularIcon->SetSpriteName(kDefaultIcon);
+  }
+  IsMessageVisible = true;
+}
+
+void IngameMessageManager::SetIcon(const std::string& inString) {
+  if (regularIcon) regularIcon->SetSpriteName(inString);
+}
+
+void IngameMessageManager::ClearMessages() {
+  SetBannerAlpha(0);
+  ActiveMessageFadeTime = 0;
+}
+
+void IngameMessageManager::Update() {
+  ScreenManager* screens = ScreenManager::self.get();
+  if (!screens || !screens->IsScreenTopmost(ScreenManager::ScreenType::Ingame)) return;
+  Advance(engine::Time::deltaTime());
+}
+
+// A fade time of 0 switches the banner fully on or off at once instead of dividing by it.
+void IngameMessageManager::Advance(float delta) {
+  const float stay = ActiveMessageFadeTime;
+  const float fade = FadeInOutTime;
+  if (ActiveMessageDisplayTime >= stay + fade) return;
+  ActiveMessageDisplayTime += delta;
+  const float shown = ActiveMessageDisplayTime;
+
+  if (shown >= stay && BannerAlpha() > 0) {
+    SetBannerAlpha(fade > 0 ? BannerAlpha() - delta / fade : 0.0f);
+    HoldBugFixPanel();
+  }
+  bool fadingIn = fade > 0 ? shown <= fade : shown < stay;
+  if (fadingIn && BannerAlpha() < 1) {
+    SetBannerAlpha(fade > 0 ? BannerAlpha() + delta / fade : 1.0f);
+    HoldBugFixPanel();
+  }
+  if (shown >= stay + fade) {
+    IsMessageVisible = false;
+    if (!MessageQueue.empty()) {
+      QueuedIngameMessageStorage next = MessageQueue.front();
+      MessageQueue.erase(MessageQueue.begin());
+      Display(next);
+    }
+  }
+}
+
+float IngameMessageManager::BannerAlpha() const { return MessageContainer ? MessageContainer->alpha() : 0.0f; }
+
+void IngameMessageManager::SetBannerAlpha(float alpha) {
+  if (MessageContainer) MessageContainer->SetAlpha(std::clamp(alpha, 0.0f, 1.0f));
+}
+
+void IngameMessageManager::HoldBugFixPanel() {
+  if (bugFixPanel) bugFixPanel->SetAlpha(1);
+}

@@ -132,6 +132,17 @@ void BuildCityMap(engine::Scene& scene, SceneObject* map) {
     for (int bz = -3; bz < 3; ++bz) {
       const float x0 = bx * kBlock + kWidth, z0 = bz * kBlock + kWidth, inner = kBlock - 2 * kWidth;
       const float centre = std::sqrt(static_cast<float>((bx + 0.5f) * (bx + 0.5f) + (bz + 0.5f) * (bz + 0.5f)));
+      if ((bx * 7 + bz * 3 + 21) % 4 == 0) {
+        // A park: lawn with trees.
+        for (int t = 0; t < 9; ++t) {
+          float x = x0 + inner * (0.2f + 0.3f * (t % 3)) + rng.Range(-4.0f, 4.0f);
+          float z = z0 + inner * (0.2f + 0.3f * (t / 3)) + rng.Range(-4.0f, 4.0f);
+          buildings.Box({x, 0, z}, {1, 3, 1}, {0.4f, 0.28f, 0.18f, 1});
+          float crown = rng.Range(5.0f, 8.0f);
+          buildings.Box({x, 2.5f, z}, {crown, crown, crown}, {0.2f, 0.42f, 0.17f, 1});
+        }
+        continue;
+      }
       for (int k = 0; k < 4; ++k) {
         float w = inner * 0.5f - 3;
         float x = x0 + (k % 2) * inner * 0.5f + inner * 0.25f;
@@ -200,8 +211,9 @@ void BuildMapWorlds(engine::Scene& scene) {
   if (!scene.FindWithTag("MainCamera")) {
     SceneObject* eye = scene.CreateObject("Main Camera");
     eye->SetTag("MainCamera");
-    eye->transform()->SetPosition({-6, 14, -90});
-    eye->transform()->LookAt(Vector3(0, 4, 40));
+    // Over the south edge of the city, looking up its main street.
+    eye->transform()->SetPosition({0, 45, -345});
+    eye->transform()->LookAt(Vector3(0, 0, 20));
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->fieldOfView = 60;
     camera->nearClipPlane = 0.3f;

@@ -16,11 +16,11 @@ struct Region {
 };
 const Region kMenuRegions[] = {
     {"City button", 0, 120, true},
-    {"Coast button", -80, 30, true},
-    {"Controls button", 80, -60, true},
+    {"Coast button", 0, 30, true},
+    {"Controls button", 0, -60, true},
     {"gap between the first two buttons", 0, 75, false},
-    {"left of the buttons", -300, 120, false},
-    {"right of the buttons", 300, 30, false},
+    {"left of the buttons", -200, 120, false},
+    {"right of the buttons", 440, 30, false},
 };
 
 void ExpectMenu(const engine::RgbaImage& image, int width, int height) {
@@ -29,9 +29,20 @@ void ExpectMenu(const engine::RgbaImage& image, int width, int height) {
   const float scale = static_cast<float>(height) / 720.0f;
   for (const Region& r : kMenuRegions) {
     int x = static_cast<int>(width / 2 + r.vx * scale), y = static_cast<int>(height / 2 - r.vy * scale);
-    Rgb c = MeanAround(image, x, y, 2);
-    bool light = c.r > 225 && c.g > 225 && c.b > 225;
-    EXPECT_EQ(light, r.button) << r.what << " at " << x << "," << y << " reads " << c.r << "," << c.g << "," << c.b;
+    // Buttons are blue panels; their white captions sit in the middle.
+    const int half = static_cast<int>(30 * scale);
+    Rgb c = MeanAround(image, x - static_cast<int>(110 * scale), y, 1);
+    bool blue = c.r < 90 && c.b > 150 && c.b > c.g + 60;  // button blue, not sky blue
+    EXPECT_EQ(blue, r.button) << r.what << " at " << x << "," << y << " reads " << c.r << "," << c.g << "," << c.b;
+    int white = 0;
+    for (int dy = -half / 2; dy <= half / 2; ++dy)
+      for (int dx = -2 * half; dx <= 2 * half; ++dx) {
+        Rgb p = PixelAt(image, x + dx, y + dy);
+        white += p.r > 220 && p.g > 220 && p.b > 220;
+      }
+    if (r.button) {
+      EXPECT_GT(white, 8) << r.what << ": no caption";
+    }
   }
   // The world behind the menu: sky at the top of the picture.
   Rgb sky = MeanAround(image, width / 2, 3, 2);

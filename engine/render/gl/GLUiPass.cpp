@@ -268,9 +268,16 @@ void UiPass::DrawList(const UIRoot& root, const UIDrawList& list) {
 
 void UiPass::DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip) {
   const std::string name = item.spriteName ? *item.spriteName : std::string("white");
-  // A sprite with atlas data keeps its pixel size and borders; an unknown name gets a picture
-  // of a size that slices well.
+  // A sprite with atlas data keeps its pixel size and borders. An unknown name gets a picture
+  // of the widget's own size when drawn whole (so its shape keeps its proportions), or one that
+  // slices well.
   int w = 64, h = 64, bl = 20, br = 20, bt = 20, bb = 20;
+  if (!item.sliced) {
+    // Sizes step by 16 so widgets that grow or shrink reuse a few pictures.
+    auto step = [](float units) { return std::max(16, static_cast<int>(std::lround(units / 16.0f)) * 16); };
+    w = step(Length(item.corners[0], item.corners[3]));
+    h = step(Length(item.corners[0], item.corners[1]));
+  }
   if (item.sprite && item.sprite->width > 0 && item.sprite->height > 0) {
     w = item.sprite->width;
     h = item.sprite->height;

@@ -41,6 +41,21 @@ struct Pixel {
   float shade = 1;     // 1 white, lower greys for outlines
 };
 
+// Base colour of a picture: buttons and backgrounds get the colours an atlas would give them;
+// everything else is white so that the widget's colour tints it.
+struct Paint {
+  float r = 1, g = 1, b = 1, a = 1;
+};
+
+Paint PaintFor(SpriteShape shape, const std::string& name) {
+  if (shape != SpriteShape::Panel) return {};
+  if (Has(name, "button") || Has(name, "btn")) return {0.16f, 0.42f, 0.82f, 1};
+  if (Has(name, "background") || Has(name, "panel") || Has(name, "window") || Has(name, "frame") ||
+      Has(name, "popup") || Has(name, "dialog"))
+    return {0.1f, 0.12f, 0.17f, 0.88f};
+  return {};
+}
+
 // Coverage of `shape` at normalised point (u, v) in [-1, 1] (v up); `aa` is one pixel in those units.
 Pixel Sample(SpriteShape shape, const std::string& name, float u, float v, float aa, float aspect) {
   Pixel p;
@@ -125,7 +140,7 @@ Pixel Sample(SpriteShape shape, const std::string& name, float u, float v, float
       float radius = 0.35f;
       float d = RoundedBox(u * aspect, v, aspect, 1.0f, radius) + aa;
       p.coverage = Clamp01(0.5f - d / aa);
-      p.shade = d > -0.1f ? 0.78f : 1.0f - 0.08f * Clamp01(-v);
+      p.shade = d > -0.1f ? 0.78f : 1.0f - 0.12f * Clamp01(-v);
       break;
     }
   }
@@ -161,6 +176,7 @@ std::vector<std::uint8_t> DrawSpriteArt(std::string_view rawName, int width, int
   std::string name(rawName);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   SpriteShape shape = SpriteShapeFor(name);
+  const Paint paint = PaintFor(shape, name);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   // Icons keep their proportions inside a wide or tall rect; panels and bars stretch.
@@ -180,10 +196,12 @@ std::vector<std::uint8_t> DrawSpriteArt(std::string_view rawName, int width, int
         aa = 2.0f / side;
       }
       Pixel p = Sample(shape, name, u, v, aa, stretch ? aspect : 1.0f);
-      auto shade = static_cast<std::uint8_t>(std::lround(255 * Clamp01(p.shade)));
+      auto channel = [&](float c) { return static_cast<std::uint8_t>(std::lround(255 * Clamp01(c * p.shade))); };
       std::uint8_t* out = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
-      out[0] = out[1] = out[2] = shade;
-      out[3] = static_cast<std::uint8_t>(std::lround(255 * Clamp01(p.coverage)));
+      out[0] = channel(paint.r);
+      out[1] = channel(paint.g);
+      out[2] = channel(paint.b);
+      out[3] = static_cast<std::uint8_t>(std::lround(255 * Clamp01(p.coverage * paint.a)));
     }
   }
   return pixels;

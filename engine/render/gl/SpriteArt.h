@@ -1,8 +1,9 @@
 #pragma once
 // Pictures for atlas sprites that have no art of their own: each sprite name is drawn as a
-// clean white shape or icon (tinted by the widget's colour when drawn), chosen from words in
-// the name: "circle", "arrow_left", "star", "close", "check", "button", "fuel", "coin"...
-// Anything else is a rounded panel, which also slices well.
+// clean shape or icon, chosen from words in the name: "circle", "arrow_left", "star", "close",
+// "check", "button", "coin"... Anything else is a rounded panel, which also slices well.
+// Shapes are white, so the widget's colour tints them, except buttons (blue) and backgrounds
+// and panels (dark, a little see-through), as an atlas would colour them.
 
 #include <cstdint>
 #include <string_view>

@@ -9,6 +9,14 @@
 #include "engine/platform/GraphicsContext.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Texture2D.h"
 #include "engine/services/AdsStandIn.h"
 #include "engine/services/ServiceHub.h"
 #include "engine/ui/UILabel.h"
@@ -82,6 +90,76 @@ TEST_F(RendererTest, EnteringTheCityShowsSkyGroundAndRoads) {
   EXPECT_GT(sky, 0.03) << "sky";
   EXPECT_GT(grass, 0.02) << "ground";
   EXPECT_GT(road, 0.02) << "road";
+}
+
+// One scene with every kind of 3D drawing, each in its own colour at a known place.
+TEST_F(RendererTest, CameraViewDrawsMeshesTexturesLinesParticlesAndCullsByLayer) {
+  engine::Camera* camera = nullptr;
+  engine::ParticleSystem* particles = nullptr;
+  auto cube = [&](engine::Scene& scene, Color color, engine::Vector3 at, int layer) {
+    engine::SceneObject* o = engine::CreatePrimitive(scene, engine::PrimitiveType::Cube);
+    o->transform()->SetPosition(at);
+    o->SetLayer(layer);
+    o->GetComponent<engine::MeshRenderer>()->material()->color = color;
+    return o;
+  };
+  runtime.Build([&](engine::Scene& scene) {
+    engine::SceneObject* eye = scene.CreateObject("Eye");
+    eye->SetTag("MainCamera");
+    camera = eye->AddComponent<engine::Camera>();
+    camera->backgroundColor = Color::black;
+    camera->layerCullDistances[9] = 20;
+    engine::SceneObject* sun = scene.CreateObject("Sun");
+    sun->transform()->SetEulerAngles({0, 0, 0});  // shining along +z, onto the faces we see
+    auto* light = sun->AddComponent<engine::Light>();
+    light->type = engine::LightType::Directional;
+
+    cube(scene, Color(1, 0, 0, 1), {-2, 0, 6}, 0);
+    // A cube with a green texture under a white material.
+    engine::SceneObject* textured = cube(scene, Color::white, {2, 0, 6}, 0);
+    auto texture = std::make_shared<engine::Texture2D>(2, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, Color(0, 1, 0, 1));
+    texture->Apply();
+    textured->GetComponent<engine::MeshRenderer>()->material()->mainTexture = texture;
+    // Layer 9 is culled past 20 m: the near blue cube shows, the far one does not.
+    cube(scene, Color(0, 0, 1, 1), {0, -1.5f, 15}, 9);
+    cube(scene, Color(0, 0, 1, 1), {0, 1.5f, 25}, 9)->transform()->SetLocalScale({3, 3, 3});
+
+    auto* line = scene.CreateObject("Line")->AddComponent<engine::LineRenderer>();
+    line->SetPositions({{-3, -2, 8}, {3, -2, 8}});
+    line->startWidth = line->endWidth = 0.3f;
+    line->startColor = line->endColor = Color(1, 1, 0, 1);
+
+    particles = scene.CreateObject("Sparks")->AddComponent<engine::ParticleSystem>();
+    particles->main.playOnAwake = false;
+    particles->emission.enabled = false;
+  });
+  engine::ParticleSystem::EmitParams emit;
+  emit.SetPosition({0, 2, 6});
+  emit.SetVelocity({0, 0, 0});
+  emit.SetStartSize(1.0f);
+  emit.SetStartColor(engine::Color32(255, 0, 255, 255));
+  emit.SetStartLifetime(10);
+  particles->Emit(emit, 1);
+  runtime.Frame(1.0 / 60);
+  engine::RgbaImage image = Capture();
+  auto seen = [&](engine::Vector3 world) {
+    engine::Vector3 s = camera->WorldToScreenPoint(world);
+    return MeanAround(image, static_cast<int>(s.x), static_cast<int>(360 - s.y), 1);
+  };
+  auto dominant = [](Rgb p, int r, int g, int b) {
+    return (r ? p.r > 120 : p.r < 40) && (g ? p.g > 120 : p.g < 40) && (b ? p.b > 120 : p.b < 40);
+  };
+  Rgb red = seen({-2, 0, 5.5f}), green = seen({2, 0, 5.5f}), line = seen({0, -2, 8}), spark = seen({0, 2, 6});
+  Rgb nearBlue = seen({0, -1.5f, 14.5f}), farBlue = seen({0, 1.5f, 23.5f});
+  EXPECT_TRUE(dominant(red, 1, 0, 0)) << "lit red cube " << red.r << "," << red.g << "," << red.b;
+  EXPECT_TRUE(dominant(green, 0, 1, 0)) << "textured cube " << green.r << "," << green.g << "," << green.b;
+  EXPECT_TRUE(dominant(line, 1, 1, 0)) << "line " << line.r << "," << line.g << "," << line.b;
+  EXPECT_TRUE(dominant(spark, 1, 0, 1)) << "particle " << spark.r << "," << spark.g << "," << spark.b;
+  EXPECT_TRUE(dominant(nearBlue, 0, 0, 1)) << "near layer-9 cube " << nearBlue.r << "," << nearBlue.g << "," << nearBlue.b;
+  EXPECT_TRUE(Near(farBlue, {0, 0, 0}, 4)) << "far layer-9 cube is culled " << farBlue.r << "," << farBlue.g << ","
+                                           << farBlue.b;
 }
 
 TEST_F(RendererTest, WidgetsDrawWithColourDepthAlphaAndClipping) {

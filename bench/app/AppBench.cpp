@@ -1,0 +1,71 @@
+// Frame time of the default scene: headless (no drawing) and drawn at 1280 x 720 into an
+// offscreen target on the software renderer. The scene is the menu over the city, as started.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/Program.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputDevices.h"
+#include "engine/platform/GraphicsContext.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/TrueTypeFont.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIRoot.h"
+#include "game/framework/GameStore.h"
+#include "game/framework/SaveDataManager.h"
+#include "game/framework/ScreenManager.h"
+
+namespace {
+
+// The runtime of the program without its window: store, devices, the default scene on its menu.
+void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font) {
+  engine::Log::SetStderr(false);
+  auto store = engine::KeyValueStore::InMemory();
+  SaveDataManager codec;
+  SettingsStore settings;
+  settings.personalisedAds = 2;
+  store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
+                   codec.EncryptData(settings));
+  engine::InputDevices::Of(runtime);
+  GameStore::Attach(runtime, std::move(store));
+  runtime.Build(zindle::app::BuildStartScene);
+  if (font)
+    for (engine::UILabel* label : runtime.scene().FindObjectsOfType<engine::UILabel>(true)) label->SetFont(font);
+  runtime.Frames(30, 1.0 / 60);
+}
+
+void BM_HeadlessFrame(benchmark::State& state) {
+  engine::Runtime runtime;
+  std::string error;
+  StartDefaultScene(runtime, engine::TrueTypeFont::LoadDefault(error));
+  for (auto _ : state) runtime.Frame(1.0 / 60);
+}
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawnFrame1280x720(benchmark::State& state) {
+  std::string error;
+  auto context = engine::CreateOffscreenContext(1280, 720, error);
+  if (!context) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto font = engine::TrueTypeFont::LoadDefault(error);
+  engine::Runtime runtime;
+  // Drawn by hand after each frame rather than as a system, so each frame draws once.
+  auto renderer = std::make_shared<engine::GLRenderer>(*context, font);
+  StartDefaultScene(runtime, font);
+  for (auto _ : state) {
+    runtime.Frame(1.0 / 60);
+    // Reading the picture back waits for the software renderer to finish, as a buffer swap would.
+    renderer->CaptureNextFrame();
+    renderer->DrawFrame(runtime, false);
+  }
+  state.counters["draw_calls"] = renderer->stats().drawCalls;
+  state.counters["triangles"] = renderer->stats().triangles;
+}
+BENCHMARK(BM_DrawnFrame1280x720)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -169,6 +169,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
   if (collider.state()) return;
   auto s = std::make_unique<ColliderState>();
   s->collider = &collider;
+  s->transform = collider.transform();
   s->world = m_impl.get();
   s->isWheel = dynamic_cast<WheelCollider*>(&collider) != nullptr;
   collider.SetState(s.get());
@@ -180,7 +181,10 @@ void PhysicsWorld::AddCollider(Collider& collider) {
 void PhysicsWorld::RemoveCollider(Collider& collider) {
   ColliderState* s = collider.state();
   if (!s) return;
+  BodyState* owner = s->owner;
   m_impl->Attach(*s, nullptr);
+  // The body's compound must not keep the shape that goes with this state.
+  if (owner) m_impl->RebuildCompound(*owner);
   m_impl->RemoveOwnObject(*s);
   collider.SetState(nullptr);
   auto& list = m_impl->colliders;
@@ -408,7 +412,7 @@ namespace {
 void PushTransforms(PhysicsWorld::Impl& w) {
   for (auto& c : w.colliders) {
     ColliderState& s = *c;
-    Transform* t = s.collider->transform();
+    Transform* t = s.transform;
     if (!t->hasChanged) continue;
     if (s.owner) {
       // A collider on a child of the body: moving it on the body reshapes the body.
@@ -431,8 +435,9 @@ void PushTransforms(PhysicsWorld::Impl& w) {
       continue;
     }
     if (s.isWheel || !s.object) continue;
-    const Vector3 p = t->position();
-    const Quaternion q = t->rotation();
+    Vector3 p;
+    Quaternion q;
+    WorldPose(*t, p, q);
     if (!SameVector(t->lossyScale(), s.lastScale)) {
       s.shapeDirty = true;
       w.needsFlush = true;
@@ -451,8 +456,9 @@ void PushTransforms(PhysicsWorld::Impl& w) {
     Transform* t = s.rb->transform();
     if (!t->hasChanged) continue;
     t->hasChanged = false;
-    const Vector3 p = t->position();
-    const Quaternion q = t->rotation();
+    Vector3 p;
+    Quaternion q;
+    WorldPose(*t, p, q);
     if (SamePose(p, q, s.lastPosition, s.lastRotation)) continue;
     const btTransform bt = s.ComTransform(p, q);
     s.body->setWorldTransform(bt);
@@ -722,7 +728,7 @@ int ChildIndexOf(const btCollisionWorld::LocalShapeInfo* info, const btCollision
     // A triangle of a mesh child: the first mesh child.
     auto* b = static_cast<BodyState*>(obj->getUserPointer());
     for (std::size_t i = 0; i < b->solids.size(); ++i)
-      if (b->solids[i]->shape && b->solids[i]->shape->isConcave()) return static_cast<int>(i);
+      if (b->solids[i] && b->solids[i]->shape && b->solids[i]->shape->isConcave()) return static_cast<int>(i);
   }
   return -1;
 }

@@ -173,9 +173,11 @@ Quaternion Rigidbody::rotation() const {
   return FromBt(m_state->body->getWorldTransform().getRotation());
 }
 
+// Teleports: the body and its transform move now, so that reads and queries see it at once.
 void Rigidbody::SetPosition(const Vector3& value) {
   if (!CheckFinite(value, "position")) return;
   transform()->SetPosition(value);
+  if (m_state) m_state->world->Teleport(*m_state);
 }
 
 void Rigidbody::SetRotation(const Quaternion& value) {
@@ -184,6 +186,7 @@ void Rigidbody::SetRotation(const Quaternion& value) {
     return;
   }
   transform()->SetRotation(value);
+  if (m_state) m_state->world->Teleport(*m_state);
 }
 
 Vector3 Rigidbody::velocity() const {
@@ -230,7 +233,7 @@ Vector3 Rigidbody::GetRelativePointVelocity(const Vector3& localPoint) const {
 // dv is m dv / dt. The step then changes the velocity by exactly what the mode says.
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (!CheckFinite(force, "force") || !m_state || m_isKinematic) return;
-  const float dt = m_state->world->dt;
+  const float dt = runtime().time().fixedDeltaTime;
   btVector3 f = Bt(force);
   switch (mode) {
     case ForceMode::Force: break;
@@ -249,7 +252,7 @@ void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
   if (!CheckFinite(torque, "torque") || !m_state || m_isKinematic) return;
-  const float dt = m_state->world->dt;
+  const float dt = runtime().time().fixedDeltaTime;
   btVector3 t = Bt(torque);
   btRigidBody& b = *m_state->body;
   if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) {
@@ -273,7 +276,7 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
   // The torque of the force about the centre of mass, in the same mode as the force.
   const Vector3 r = position - worldCenterOfMass();
   Vector3 torque = Vector3::Cross(r, force);
-  const float dt = m_state->world->dt;
+  const float dt = runtime().time().fixedDeltaTime;
   btVector3 t = Bt(torque);
   switch (mode) {
     case ForceMode::Force: break;

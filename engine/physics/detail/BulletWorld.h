@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -23,6 +24,18 @@ class WheelCollider;
 }  // namespace engine
 
 namespace engine::detail {
+
+/// World pose of a transform; a root's local values are its world values, read without the
+/// matrix.
+inline void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation) {
+  if (t.parent()) {
+    position = t.position();
+    rotation = t.rotation();
+  } else {
+    position = t.localPosition();
+    rotation = t.localRotation();
+  }
+}
 
 inline btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion Bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
@@ -45,6 +58,7 @@ struct JointState;
 
 struct ColliderState {
   Collider* collider = nullptr;
+  Transform* transform = nullptr;               // the collider's, cached
   PhysicsWorld::Impl* world = nullptr;
   bool isWheel = false;
   BodyState* owner = nullptr;                   // null: static

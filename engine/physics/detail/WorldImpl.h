@@ -117,7 +117,7 @@ struct PhysicsWorld::Impl {
       auto* b = static_cast<BodyState*>(obj->getUserPointer());
       if (b->solids.empty()) return nullptr;
       if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size())) return b->solids[childIndex];
-      return b->solids[0];
+      return b->solids[0];  // may be null while a removed child waits for the rebuild
     }
     return nullptr;
   }
@@ -149,15 +149,20 @@ struct PhysicsWorld::Impl {
     if ((ba && !ba->rb->detectCollisions()) || (bb && !bb->rb->detectCollisions())) return false;
     // Per-collider filters apply when each side is a single collider; compound children are
     // filtered per contact in the dispatch.
-    const ColliderState* ca = a->getUserIndex() == kColliderObject ? static_cast<ColliderState*>(a->getUserPointer())
-                                                                   : nullptr;
-    const ColliderState* cb = b->getUserIndex() == kColliderObject ? static_cast<ColliderState*>(b->getUserPointer())
-                                                                   : nullptr;
+    const ColliderState* ca = SingleCollider(a);
+    const ColliderState* cb = SingleCollider(b);
     const int la = ca ? ca->collider->sceneObject()->layer() : ba->rb->sceneObject()->layer();
     const int lb = cb ? cb->collider->sceneObject()->layer() : bb->rb->sceneObject()->layer();
     if (!owner.LayersCollide(la, lb)) return false;
     if (ca && cb && Ignored(*ca, *cb)) return false;
     return true;
+  }
+
+  /// The one collider an object stands for, or null for a body of several.
+  static const ColliderState* SingleCollider(const btCollisionObject* obj) {
+    if (obj->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(obj->getUserPointer());
+    auto* b = static_cast<BodyState*>(obj->getUserPointer());
+    return b->solids.size() == 1 ? b->solids[0] : nullptr;
   }
 
   static bool Ignored(const ColliderState& a, const ColliderState& b) {
@@ -200,6 +205,7 @@ struct PhysicsWorld::Impl {
 
   // --- Shapes -------------------------------------------------------------------------------
   void BuildShape(ColliderState& c) {
+    RemoveOwnObject(c);  // it must not outlive its shape
     c.shapeDirty = false;
     c.shape.reset();
     c.triangles.reset();
@@ -359,6 +365,8 @@ struct PhysicsWorld::Impl {
     if (c.owner == body) return;
     if (c.owner) {
       std::erase(c.owner->attached, &c);
+      // Keep child indices valid until the compound is rebuilt.
+      std::replace(c.owner->solids.begin(), c.owner->solids.end(), &c, static_cast<ColliderState*>(nullptr));
       c.owner->compoundDirty = true;
     }
     RemoveOwnObject(c);
@@ -378,6 +386,10 @@ struct PhysicsWorld::Impl {
 
   void RebuildCompound(BodyState& b) {
     b.compoundDirty = false;
+    // Pairs hold algorithms made for the old children: drop them before the shapes go.
+    if (b.body->getBroadphaseHandle())
+      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
+                                                                           &dispatcher);
     Rigidbody& rb = *b.rb;
     Transform* bt = rb.transform();
     const Quaternion invRot = Quaternion::Inverse(bt->rotation());
@@ -448,12 +460,7 @@ struct PhysicsWorld::Impl {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     UpdateMassProps(b);
-    if (b.body->getBroadphaseHandle()) {
-      // The shape changed: contacts found with the old one are stale.
-      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
-                                                                           &dispatcher);
-      world.updateSingleAabb(b.body.get());
-    }
+    if (b.body->getBroadphaseHandle()) world.updateSingleAabb(b.body.get());
   }
 
   void UpdateMassProps(BodyState& b) {
@@ -527,6 +534,21 @@ struct PhysicsWorld::Impl {
     b.body->setAngularFactor(btVector3(HasFlag(c, RC::FreezeRotationX) ? 0.0f : 1.0f,
                                        HasFlag(c, RC::FreezeRotationY) ? 0.0f : 1.0f,
                                        HasFlag(c, RC::FreezeRotationZ) ? 0.0f : 1.0f));
+  }
+
+  /// Puts the body where its transform is, without a velocity from the move.
+  void Teleport(BodyState& b) {
+    Transform* t = b.rb->transform();
+    Vector3 p;
+    Quaternion q;
+    WorldPose(*t, p, q);
+    const btTransform bt = b.ComTransform(p, q);
+    b.body->setWorldTransform(bt);
+    b.body->setInterpolationWorldTransform(bt);
+    b.body->activate(true);
+    if (b.body->getBroadphaseHandle()) world.updateSingleAabb(b.body.get());
+    b.lastPosition = p;
+    b.lastRotation = q;
   }
 
   void AddBodyToWorld(BodyState& b) {

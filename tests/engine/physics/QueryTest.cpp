@@ -75,6 +75,20 @@ TEST_F(QueryTest, MovingToLayerTwoHidesFromRaysAtOnce) {
   EXPECT_EQ(hit.collider->sceneObject()->name(), "box0");
 }
 
+TEST_F(QueryTest, DisabledCollidersAndInactiveObjectsAreNotHit) {
+  Row();
+  SceneObject* first = scene().Find("box0");
+  first->GetComponent<BoxCollider>()->SetEnabled(false);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit));
+  EXPECT_EQ(hit.collider->sceneObject()->name(), "box1");
+  first->GetComponent<BoxCollider>()->SetEnabled(true);
+  scene().Find("box1")->SetActive(false);
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit, 100.0f, 1 << 8 | 1));
+  EXPECT_EQ(hit.collider->sceneObject()->name(), "box0");
+  EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 1), hit, 100.0f, 1 << 8));
+}
+
 TEST_F(QueryTest, SphereCastDistanceIsHowFarTheSphereMoved) {
   Row();
   RaycastHit hit;

@@ -206,5 +206,26 @@ TEST_F(RigidbodyTest, KinematicMovePositionCarriesVelocityIntoContacts) {
   EXPECT_GT(ball->position().x, 2.4f) << "pushed ahead";
 }
 
+TEST_F(RigidbodyTest, InstantiatedTemplatesSimulateOnTheirOwn) {
+  SceneObject* prefab = nullptr;
+  Build([&](Scene& s) {
+    Ground(s);
+    prefab = s.CreateTemplate("crate");
+    prefab->AddComponent<BoxCollider>();
+    prefab->AddComponent<Rigidbody>()->SetMass(5.0f);
+  });
+  SceneObject* a = scene().Instantiate(prefab, Vector3(0, 3, 0), Quaternion::identity);
+  SceneObject* b = scene().Instantiate(prefab, Vector3(5, 6, 0), Quaternion::identity);
+  StepSeconds(3.0);
+  EXPECT_NEAR(a->transform()->position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(b->transform()->position().y, 0.5f, 0.02f);
+  EXPECT_FLOAT_EQ(b->GetComponent<Rigidbody>()->mass(), 5.0f);
+  EXPECT_FLOAT_EQ(prefab->transform()->position().y, 0.0f) << "the template stays out of the world";
+  // Removing the collider lets the body fall through.
+  scene().DestroyImmediate(a->GetComponent<BoxCollider>());
+  Step(25);
+  EXPECT_LT(a->transform()->position().y, 0.0f);
+}
+
 }  // namespace
 }  // namespace zindle::test

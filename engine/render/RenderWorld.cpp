@@ -1,6 +1,7 @@
 #include "engine/render/RenderWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -90,6 +91,39 @@ void Screen::SetResolution(int width, int height) {
   auto& world = RenderWorld::Of(*runtime);
   world.screenWidth = width;
   world.screenHeight = height;
+}
+
+float Screen::dpi() {
+  auto* world = RenderWorld::Current();
+  return world ? world->screenDpi : 96.0f;
+}
+
+void Screen::SetDpi(float dpi) {
+  Runtime* runtime = Runtime::CurrentOrNull();
+  if (!runtime) return;
+  if (!std::isfinite(dpi) || dpi <= 0) {
+    Log::Warning("render", "screen dpi " + std::to_string(dpi) + " refused");
+    return;
+  }
+  RenderWorld::Of(*runtime).screenDpi = dpi;
+}
+
+Rect Screen::safeArea() {
+  auto* world = RenderWorld::Current();
+  if (world && world->hasSafeArea) return world->safeArea;
+  return Rect(0, 0, static_cast<float>(width()), static_cast<float>(height()));
+}
+
+void Screen::SetSafeArea(const Rect& area) {
+  Runtime* runtime = Runtime::CurrentOrNull();
+  if (!runtime) return;
+  auto& world = RenderWorld::Of(*runtime);
+  world.safeArea = area;
+  world.hasSafeArea = true;
+}
+
+void Screen::ClearSafeArea() {
+  if (auto* world = RenderWorld::Current()) world->hasSafeArea = false;
 }
 
 int QualitySettings::graphicsTier() {

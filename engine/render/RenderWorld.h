@@ -10,6 +10,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -44,6 +45,11 @@ class RenderWorld : public RuntimeSystem {
 
   int screenWidth = 1280;   // pixels
   int screenHeight = 720;   // pixels
+  float screenDpi = 96;     // dots per inch of the display
+  /// Part of the screen clear of notches and system bars, pixels from the bottom-left; unset
+  /// means the whole screen.
+  bool hasSafeArea = false;
+  Rect safeArea;
   int graphicsTier = 2;     // 0 (lowest) to 2
   WorldQuery particleWorldQuery;
   /// Pull on particles with a gravity modifier of 1, m/s^2 (the physics owner keeps it in step).
@@ -76,6 +82,14 @@ class Screen {
   static int width();
   static int height();
   static void SetResolution(int width, int height);
+  /// Dots per inch of the display (96 until the program reports it).
+  static float dpi();
+  /// Values of 0 or less, or not finite, are refused.
+  static void SetDpi(float dpi);
+  /// The safe area in pixels from the bottom-left; the whole screen until one is set.
+  static Rect safeArea();
+  static void SetSafeArea(const Rect& area);
+  static void ClearSafeArea();
 };
 
 /// The graphics tier of the device: 0 is the lowest, 2 the highest.

@@ -116,6 +116,18 @@ TEST_F(CameraTest, ScreenAndTierAreSettableAndChecked) {
   EXPECT_EQ(engine::QualitySettings::graphicsTier(), 2);
   engine::QualitySettings::SetGraphicsTier(0);
   EXPECT_EQ(engine::QualitySettings::graphicsTier(), 0);
+
+  EXPECT_EQ(engine::Screen::dpi(), 96.0f);
+  engine::Screen::SetDpi(480);
+  engine::Screen::SetDpi(0);  // refused
+  EXPECT_EQ(engine::Screen::dpi(), 480.0f);
+
+  // The safe area is the whole screen until the program reports a notch.
+  EXPECT_EQ(engine::Screen::safeArea(), engine::Rect(0, 0, 800, 600));
+  engine::Screen::SetSafeArea({0, 40, 800, 520});
+  EXPECT_EQ(engine::Screen::safeArea(), engine::Rect(0, 40, 800, 520));
+  engine::Screen::ClearSafeArea();
+  EXPECT_EQ(engine::Screen::safeArea(), engine::Rect(0, 0, 800, 600));
 }
 
 }  // namespace

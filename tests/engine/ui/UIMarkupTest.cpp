@@ -24,6 +24,7 @@ TEST(UIMarkupTest, StripRemovesTagsAndKeepsTextAndIcons) {
       {"[x] and [12345] stay", "[x] and [12345] stay"},  // not tags
       {"[GGGGGG]", "[GGGGGG]"},                 // not hexadecimal
       {"unclosed [b", "unclosed [b"},
+      {"Press [[c]BTN_TOP or C[/c]]", "Press [BTN_TOP or C]"},  // outer brackets are text
   };
   for (const Case& c : cases) EXPECT_EQ(UIMarkup::Strip(c.in), c.out) << c.in;
 }

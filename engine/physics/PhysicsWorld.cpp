@@ -182,6 +182,8 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
   ColliderState* s = collider.state();
   if (!s) return;
   BodyState* owner = s->owner;
+  std::erase_if(m_impl->watched, [&](const auto& w) { return w.second == s; });
+  m_impl->needsFlush = true;
   m_impl->Attach(*s, nullptr);
   // The body's compound must not keep the shape that goes with this state.
   if (owner) m_impl->RebuildCompound(*owner);
@@ -389,7 +391,7 @@ void PhysicsWorld::Flush() {
   }
   for (auto& c : w.colliders) {
     if (c->owner) continue;
-    if (c->shapeDirty || (!c->object && !c->isWheel && c->shape == nullptr && false)) {
+    if (c->shapeDirty) {
       w.BuildShape(*c);
       w.MakeOwnObject(*c);
     } else if (!c->object && c->shape) {
@@ -403,6 +405,13 @@ void PhysicsWorld::Flush() {
     for (auto& j : w.joints)
       if (j->dirty && !j->broken) BuildJoint(w, *j);
   }
+  // The transforms to watch for moves by game code, side by side for a quick scan.
+  w.watched.clear();
+  for (auto& c : w.colliders) {
+    if (c->isWheel) continue;
+    if (c->owner ? c->transform != c->owner->rb->transform() : c->object != nullptr)
+      w.watched.emplace_back(c->transform, c.get());
+  }
 }
 
 // --- Steps -------------------------------------------------------------------------------------
@@ -410,10 +419,9 @@ namespace {
 
 /// Pushes poses that game code gave to transforms into the simulation.
 void PushTransforms(PhysicsWorld::Impl& w) {
-  for (auto& c : w.colliders) {
-    ColliderState& s = *c;
-    Transform* t = s.transform;
+  for (auto [t, c] : w.watched) {
     if (!t->hasChanged) continue;
+    ColliderState& s = *c;
     if (s.owner) {
       // A collider on a child of the body: moving it on the body reshapes the body.
       if (t != s.owner->rb->transform() && !s.isWheel) {
@@ -552,6 +560,7 @@ void ApplyDragAndLimits(PhysicsWorld::Impl& w, float dt) {
 void PhysicsWorld::FixedPreStep(Runtime& runtime) {
   Impl& w = *m_impl;
   w.dt = runtime.time().fixedDeltaTime;
+  Flush();
   PushTransforms(w);
   Flush();
   ApplyKinematicMoves(w);

@@ -106,6 +106,7 @@ struct PhysicsWorld::Impl {
   bool attachDirty = true;
   bool jointsDirty = true;
   bool needsFlush = true;  // something above, or a shape or body, is dirty
+  std::vector<std::pair<Transform*, ColliderState*>> watched;  // refreshed by each flush
   std::unordered_map<std::uint64_t, PairRecord> pairs;
   float dt = 0.02f;
 

@@ -106,6 +106,7 @@ struct OurScene {
     });
     world = &PhysicsWorld::Get(runtime);
     vehicle->SetCenterOfMass(Vector3(0, 0, 0));
+    world->Flush();  // the scene is complete before the first step, as the raw one is
   }
 
   [[gnu::noinline]] void Step() {

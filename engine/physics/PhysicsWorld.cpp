@@ -182,8 +182,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
   ColliderState* s = collider.state();
   if (!s) return;
   BodyState* owner = s->owner;
-  std::erase_if(m_impl->watched, [&](const auto& w) { return w.second == s; });
-  m_impl->needsFlush = true;
+  m_impl->needsFlush = true;  // also refreshes the watched list before it is read again
   m_impl->Attach(*s, nullptr);
   // The body's compound must not keep the shape that goes with this state.
   if (owner) m_impl->RebuildCompound(*owner);

@@ -83,7 +83,7 @@ engine::UITweener* Flash(engine::UIButton& button) {
   return tween;
 }
 
-struct ButtonSpec {
+struct ButtonDef {
   const char* name;
   const char* caption;
 };
@@ -92,9 +92,9 @@ struct ButtonSpec {
 // the map and main-menu buttons are wired in BuildFramework.
 void AddScreenContents(engine::Scene& scene, ScreenManager::ScreenType type, SceneObject* root) {
   using S = ScreenManager::ScreenType;
-  auto buttons = [&](std::initializer_list<ButtonSpec> specs) {
+  auto buttons = [&](std::initializer_list<ButtonDef> defs) {
     float y = 120;
-    for (const ButtonSpec& b : specs) {
+    for (const ButtonDef& b : defs) {
       Button(scene, root, b.name, b.caption, {0, y, 0});
       y -= 90;
     }

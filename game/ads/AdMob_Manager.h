@@ -19,7 +19,6 @@ class AdMob_Manager : public engine::Behaviour {
   std::array<bool, kInterstitialSlots> intIsReady{};
   std::array<bool, kInterstitialSlots> intIsLoading{};
   std::array<bool, kInterstitialSlots> intWantedVisible{};
-  std::array<bool, kInterstitialSlots> intIsVisible{};
 
   bool enableAdMob = true;
   bool hasPurchasedAdRemoval = false;

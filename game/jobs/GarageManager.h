@@ -10,8 +10,6 @@ class GarageManager : public MonoBase {
 
  public:
   static engine::Ref<GarageManager> Instance;
-  /// The player is in the garage.
-  inline static bool inGarage = false;
 
   GarageManager() = default;
 

@@ -202,7 +202,6 @@ class FrameworkFixture : public SceneFixture {
 
   FrameworkFixture() {
     QualityThingie::lowQuality = false;
-    GarageManager::inGarage = false;
     GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
   }
 

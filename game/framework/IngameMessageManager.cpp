@@ -62,7 +62,11 @@ void IngameMessageManager::Update() {
 void IngameMessageManager::Advance(float delta) {
   const float stay = ActiveMessageFadeTime;
   const float fade = FadeInOutTime;
-  if (ActiveMessageDisplayTime >= stay + fade) return;
+  if (ActiveMessageDisplayTime >= stay + fade) {
+    // A cleared message, or one of no length, ends here so the queue moves on.
+    if (IsMessageVisible) FinishMessage();
+    return;
+  }
   ActiveMessageDisplayTime += delta;
   const float shown = ActiveMessageDisplayTime;
 
@@ -75,14 +79,15 @@ void IngameMessageManager::Advance(float delta) {
     SetBannerAlpha(fade > 0 ? BannerAlpha() + delta / fade : 1.0f);
     HoldBugFixPanel();
   }
-  if (shown >= stay + fade) {
-    IsMessageVisible = false;
-    if (!MessageQueue.empty()) {
-      QueuedIngameMessageStorage next = MessageQueue.front();
-      MessageQueue.erase(MessageQueue.begin());
-      Display(next);
-    }
-  }
+  if (shown >= stay + fade) FinishMessage();
+}
+
+void IngameMessageManager::FinishMessage() {
+  IsMessageVisible = false;
+  if (MessageQueue.empty()) return;
+  QueuedIngameMessageStorage next = MessageQueue.front();
+  MessageQueue.erase(MessageQueue.begin());
+  Display(next);
 }
 
 float IngameMessageManager::BannerAlpha() const { return MessageContainer ? MessageContainer->alpha() : 0.0f; }

@@ -54,7 +54,8 @@ class IngameMessageManager : public engine::Behaviour {
                            bool ForceShow = false, bool useCameraIcon = false);
   /// The sprite of the regular icon, by name.
   void SetIcon(const std::string& inString);
-  /// Hides the banner at once and ends the current message's stay.
+  /// Hides the banner at once and ends the current message's stay; the next in-game frame
+  /// ends the message and the queue moves on.
   void ClearMessages();
 
  protected:
@@ -65,6 +66,8 @@ class IngameMessageManager : public engine::Behaviour {
  private:
   void Display(const QueuedIngameMessageStorage& message);
   void Advance(float delta);
+  /// The message is no longer visible; the first queued one shows.
+  void FinishMessage();
   float BannerAlpha() const;
   void SetBannerAlpha(float alpha);
   void HoldBugFixPanel();

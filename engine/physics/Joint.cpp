@@ -58,7 +58,7 @@ Vector3 Joint::currentForce() const {
 
 Vector3 Joint::currentTorque() const {
   if (!m_state || !m_state->constraint) return Vector3();
-  return FromBt(m_state->feedback.m_appliedTorqueBodyA);
+  return FromBt(m_state->AnchorTorque());
 }
 
 }  // namespace engine

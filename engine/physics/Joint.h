@@ -46,7 +46,8 @@ class Joint : public Behaviour {
   /// Whether the two bodies still collide with each other.
   bool enableCollision() const { return m_enableCollision; }
   void SetEnableCollision(bool value);
-  /// Force and torque the joint applied to this body in the last step (N, N m).
+  /// Force the joint applied to this body in the last step (N), and the torque it carried
+  /// about its anchor (N m).
   Vector3 currentForce() const;
   Vector3 currentTorque() const;
 

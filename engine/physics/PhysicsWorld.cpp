@@ -612,7 +612,7 @@ void PhysicsWorld::FixedStep(Runtime& runtime) {
   for (auto& j : w.joints) {
     if (!j->constraint || j->broken) continue;
     const float f = j->feedback.m_appliedForceBodyA.length();
-    const float tq = j->feedback.m_appliedTorqueBodyA.length();
+    const float tq = j->AnchorTorque().length();
     if (f > j->joint->breakForce() || tq > j->joint->breakTorque()) {
       w.world.removeConstraint(j->constraint.get());
       j->constraint.reset();

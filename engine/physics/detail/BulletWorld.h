@@ -100,6 +100,16 @@ struct BodyState {
 };
 
 struct JointState {
+  /// Torque the joint transmits about its anchor (N m): the feedback is about the centre of
+  /// mass, where the anchor force adds its own lever.
+  btVector3 AnchorTorque() const {
+    if (!constraint) return btVector3(0, 0, 0);
+    const btRigidBody& a = constraint->getRigidBodyA();
+    const auto* c = static_cast<const btGeneric6DofSpring2Constraint*>(constraint.get());
+    const btVector3 r = c->getCalculatedTransformA().getOrigin() - a.getCenterOfMassPosition();
+    return feedback.m_appliedTorqueBodyA - r.cross(feedback.m_appliedForceBodyA);
+  }
+
   Joint* joint = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;
   btJointFeedback feedback;

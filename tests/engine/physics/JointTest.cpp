@@ -47,6 +47,24 @@ TEST_F(JointTest, BreaksWhenItsBreakForceIsExceeded) {
   }
 }
 
+// Held 1 m to the side of its centre, the same body needs 98 N m of torque.
+TEST_F(JointTest, BreaksWhenItsBreakTorqueIsExceeded) {
+  const float torques[] = {50.0f, 200.0f};
+  for (float breakTorque : torques) {
+    Rigidbody* body = nullptr;
+    ContactRecorder* events = nullptr;
+    runtime.LoadScene([&](Scene& s) {
+      body = Box(s, "sign", Vector3(0, 10, 0), 10.0f);
+      auto* joint = body->sceneObject()->AddComponent<FixedJoint>();
+      joint->SetAnchor(Vector3(1, 0, 0));
+      joint->SetBreakTorque(breakTorque);
+      events = body->sceneObject()->AddComponent<ContactRecorder>();
+    });
+    Step(30);
+    EXPECT_EQ(events->Count("JointBreak"), breakTorque < 98.0f ? 1 : 0) << breakTorque;
+  }
+}
+
 TEST_F(JointTest, HitchCanBeMadeUnbreakableAtRunTime) {
   Rigidbody* body = nullptr;
   FixedJoint* joint = nullptr;

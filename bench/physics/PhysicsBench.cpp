@@ -2,13 +2,13 @@
 // a height field, 500 static boxes, 30 kinematic traffic cars moved every step and one dynamic
 // 1,000 kg car on four ray-cast wheels driving along a free corridor.
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -197,7 +197,8 @@ struct RawScene {
 
   [[gnu::noinline]] void Step() {
     ++stepIndex;
-    for (int i = 0; i < kCars; ++i) cars[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), CarPosition(i, stepIndex)));
+    for (int i = 0; i < kCars; ++i)
+      cars[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), CarPosition(i, stepIndex)));
     const btTransform& t = vehicle->getWorldTransform();
     const btVector3 up = t.getBasis().getColumn(1);
     for (int i = 0; i < 4; ++i) {
@@ -215,7 +216,8 @@ struct RawScene {
     vehicle->applyCentralForce(t.getBasis() * btVector3(0, 0, 1500.0f));
     world.stepSimulation(kDt, 0, kDt);
     int contacts = 0;
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) contacts += dispatcher.getManifoldByIndexInternal(i)->getNumContacts();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+      contacts += dispatcher.getManifoldByIndexInternal(i)->getNumContacts();
     benchmark::DoNotOptimize(contacts);
   }
 };

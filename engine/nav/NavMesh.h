@@ -17,14 +17,14 @@ namespace engine {
 class Runtime;
 
 struct NavMeshBuildSettings {
-  float agentRadius = 0.5f;   ///< m; the mesh keeps this far from edges
-  float agentHeight = 2.0f;   ///< m of clearance needed
-  float agentClimb = 0.4f;    ///< m of step the agent may climb
-  float agentSlope = 45.0f;   ///< degrees of the steepest walkable slope
-  float cellSize = 0.3f;      ///< m, horizontal voxel size
-  float cellHeight = 0.2f;    ///< m, vertical voxel size
-  int tileSize = 64;          ///< cells per tile side; larger areas are split into tiles
-  float minRegionArea = 8.0f; ///< m^2; smaller islands are dropped
+  float agentRadius = 0.5f;    ///< m; the mesh keeps this far from edges
+  float agentHeight = 2.0f;    ///< m of clearance needed
+  float agentClimb = 0.4f;     ///< m of step the agent may climb
+  float agentSlope = 45.0f;    ///< degrees of the steepest walkable slope
+  float cellSize = 0.3f;       ///< m, horizontal voxel size
+  float cellHeight = 0.2f;     ///< m, vertical voxel size
+  int tileSize = 64;           ///< cells per tile side; larger areas are split into tiles
+  float minRegionArea = 8.0f;  ///< m^2; smaller islands are dropped
 };
 
 enum class NavMeshPathStatus { PathComplete, PathPartial, PathInvalid };

@@ -57,8 +57,7 @@ class Collider : public Behaviour {
 
  protected:
   Collider() = default;
-  Collider(const Collider& other)
-      : Behaviour(other), m_isTrigger(other.m_isTrigger), m_material(other.m_material) {}
+  Collider(const Collider& other) : Behaviour(other), m_isTrigger(other.m_isTrigger), m_material(other.m_material) {}
 
   void OnEnable() override;
   void OnDisable() override;

@@ -15,9 +15,9 @@ class SceneObject;
 class Transform;
 
 struct ContactPoint {
-  Vector3 point;             ///< world (m)
-  Vector3 normal;            ///< unit, from the other collider towards this one
-  float separation = 0.0f;   ///< m, negative when penetrating
+  Vector3 point;            ///< world (m)
+  Vector3 normal;           ///< unit, from the other collider towards this one
+  float separation = 0.0f;  ///< m, negative when penetrating
   Collider* thisCollider = nullptr;
   Collider* otherCollider = nullptr;
 };

@@ -17,8 +17,8 @@ struct SoftJointLimit {
 };
 
 struct JointDrive {
-  float positionSpring = 0.0f;  ///< N/m (or N m/rad)
-  float positionDamper = 0.0f;  ///< N s/m (or N m s/rad)
+  float positionSpring = 0.0f;                                  ///< N/m (or N m/rad)
+  float positionDamper = 0.0f;                                  ///< N s/m (or N m s/rad)
   float maximumForce = std::numeric_limits<float>::infinity();  ///< N (or N m)
 };
 

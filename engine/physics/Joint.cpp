@@ -9,9 +9,14 @@ namespace engine {
 using namespace detail;
 
 Joint::Joint(const Joint& other)
-    : Behaviour(other), m_connectedBody(other.m_connectedBody), m_anchor(other.m_anchor),
-      m_connectedAnchor(other.m_connectedAnchor), m_autoConfigure(other.m_autoConfigure), m_axis(other.m_axis),
-      m_breakForce(other.m_breakForce), m_breakTorque(other.m_breakTorque),
+    : Behaviour(other),
+      m_connectedBody(other.m_connectedBody),
+      m_anchor(other.m_anchor),
+      m_connectedAnchor(other.m_connectedAnchor),
+      m_autoConfigure(other.m_autoConfigure),
+      m_axis(other.m_axis),
+      m_breakForce(other.m_breakForce),
+      m_breakTorque(other.m_breakTorque),
       m_enableCollision(other.m_enableCollision) {}
 
 Joint::~Joint() = default;

@@ -31,8 +31,8 @@ class Physics {
   static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,
                       int layerMask = LayerMasks::kDefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                      float maxDistance = kInfinity, int layerMask = LayerMasks::kDefaultRaycastLayers,
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = kInfinity,
+                      int layerMask = LayerMasks::kDefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
                       int layerMask = LayerMasks::kDefaultRaycastLayers,

@@ -69,13 +69,19 @@ void Deliver(const Collider& self, Collider* other, bool trigger, const Collisio
   for (Behaviour* b : receivers) {
     if (b->IsDestroyed()) continue;
     if (trigger) {
-      if (phase == Phase::Enter) b->OnTriggerEnter(other);
-      else if (phase == Phase::Stay) b->OnTriggerStay(other);
-      else b->OnTriggerExit(other);
+      if (phase == Phase::Enter)
+        b->OnTriggerEnter(other);
+      else if (phase == Phase::Stay)
+        b->OnTriggerStay(other);
+      else
+        b->OnTriggerExit(other);
     } else {
-      if (phase == Phase::Enter) b->OnCollisionEnter(collision);
-      else if (phase == Phase::Stay) b->OnCollisionStay(collision);
-      else b->OnCollisionExit(collision);
+      if (phase == Phase::Enter)
+        b->OnCollisionEnter(collision);
+      else if (phase == Phase::Stay)
+        b->OnCollisionStay(collision);
+      else
+        b->OnCollisionExit(collision);
     }
   }
 }
@@ -137,8 +143,10 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     return;
   }
   auto set = [&](int a, int b) {
-    if (ignore) m_layerCollides[a] &= ~(1u << b);
-    else m_layerCollides[a] |= (1u << b);
+    if (ignore)
+      m_layerCollides[a] &= ~(1u << b);
+    else
+      m_layerCollides[a] |= (1u << b);
   };
   set(layer1, layer2);
   set(layer2, layer1);
@@ -314,7 +322,8 @@ void BuildJoint(PhysicsWorld::Impl& w, JointState& j) {
   Vector3 secondary = Vector3::up;
   if (auto* cj = dynamic_cast<ConfigurableJoint*>(&joint)) secondary = cj->secondaryAxis;
   Vector3 third = Vector3::Cross(axis, secondary);
-  if (third.sqrMagnitude() < 1e-12f) third = Vector3::Cross(axis, std::fabs(axis.y) < 0.9f ? Vector3::up : Vector3::right);
+  if (third.sqrMagnitude() < 1e-12f)
+    third = Vector3::Cross(axis, std::fabs(axis.y) < 0.9f ? Vector3::up : Vector3::right);
   third = third.normalized();
   secondary = Vector3::Cross(third, axis).normalized();
   btMatrix3x3 basis(axis.x, secondary.x, third.x, axis.y, secondary.y, third.y, axis.z, secondary.z, third.z);
@@ -326,15 +335,19 @@ void BuildJoint(PhysicsWorld::Impl& w, JointState& j) {
   btTransform frameA = j.a->body->getWorldTransform().inverse() * jointWorld;
   btTransform connectedWorld = jointWorld;
   if (!joint.autoConfigureConnectedAnchor())
-    connectedWorld.setOrigin(Bt(rbB ? rbB->transform()->TransformPoint(joint.connectedAnchor()) : joint.connectedAnchor()));
+    connectedWorld.setOrigin(
+        Bt(rbB ? rbB->transform()->TransformPoint(joint.connectedAnchor()) : joint.connectedAnchor()));
   btRigidBody& bodyB = j.b ? *j.b->body : btTypedConstraint::getFixedBody();
   btTransform frameB = j.b ? j.b->body->getWorldTransform().inverse() * connectedWorld : connectedWorld;
 
   auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*j.a->body, bodyB, frameA, frameB, RO_XYZ);
   auto limit = [&](int index, ConfigurableJointMotion m, float lo, float hi) {
-    if (m == ConfigurableJointMotion::Locked) c->setLimit(index, 0, 0);
-    else if (m == ConfigurableJointMotion::Limited) c->setLimit(index, lo, hi);
-    else c->setLimit(index, 1, -1);  // lower above upper: free
+    if (m == ConfigurableJointMotion::Locked)
+      c->setLimit(index, 0, 0);
+    else if (m == ConfigurableJointMotion::Limited)
+      c->setLimit(index, lo, hi);
+    else
+      c->setLimit(index, 1, -1);  // lower above upper: free
   };
   if (auto* cj = dynamic_cast<ConfigurableJoint*>(&joint)) {
     const float d = cj->linearLimit.limit;
@@ -345,12 +358,11 @@ void BuildJoint(PhysicsWorld::Impl& w, JointState& j) {
     limit(3, cj->angularXMotion, cj->lowAngularXLimit.limit * rad, cj->highAngularXLimit.limit * rad);
     limit(4, cj->angularYMotion, -cj->angularYLimit.limit * rad, cj->angularYLimit.limit * rad);
     limit(5, cj->angularZMotion, -cj->angularZLimit.limit * rad, cj->angularZLimit.limit * rad);
-    const JointDrive* drives[6] = {&cj->xDrive, &cj->yDrive, &cj->zDrive,
+    const JointDrive* drives[6] = {&cj->xDrive,        &cj->yDrive,         &cj->zDrive,
                                    &cj->angularXDrive, &cj->angularYZDrive, &cj->angularYZDrive};
     const float targets[6] = {cj->targetPosition.x, cj->targetPosition.y, cj->targetPosition.z, 0, 0, 0};
-    const float velocities[6] = {cj->targetVelocity.x, cj->targetVelocity.y, cj->targetVelocity.z,
-                                 cj->targetAngularVelocity.x, cj->targetAngularVelocity.y,
-                                 cj->targetAngularVelocity.z};
+    const float velocities[6] = {cj->targetVelocity.x,        cj->targetVelocity.y,        cj->targetVelocity.z,
+                                 cj->targetAngularVelocity.x, cj->targetAngularVelocity.y, cj->targetAngularVelocity.z};
     for (int i = 0; i < 6; ++i) {
       const JointDrive& drive = *drives[i];
       if (drive.positionSpring > 0 || drive.positionDamper > 0) {
@@ -828,7 +840,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     const btCollisionObject* obj = r.m_collisionObject;
     ColliderState* c = PhysicsWorld::Impl::ColliderOf(obj, ChildIndexOf(r.m_localShapeInfo, obj));
     if (matrixLayer >= 0) {
-      if (!c || c->collider->isTrigger() || !filter.world->LayersCollide(matrixLayer, c->collider->sceneObject()->layer()))
+      if (!c || c->collider->isTrigger() ||
+          !filter.world->LayersCollide(matrixLayer, c->collider->sceneObject()->layer()))
         return m_closestHitFraction;
     } else if (!filter.Accept(c)) {
       return m_closestHitFraction;
@@ -861,7 +874,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     const btCollisionObject* obj = r.m_hitCollisionObject;
     ColliderState* c = PhysicsWorld::Impl::ColliderOf(obj, ChildIndexOf(r.m_localShapeInfo, obj));
     if (matrixLayer >= 0) {
-      if (!c || c->collider->isTrigger() || !filter.world->LayersCollide(matrixLayer, c->collider->sceneObject()->layer()))
+      if (!c || c->collider->isTrigger() ||
+          !filter.world->LayersCollide(matrixLayer, c->collider->sceneObject()->layer()))
         return m_closestHitFraction;
     } else if (!filter.Accept(c)) {
       return m_closestHitFraction;
@@ -887,15 +901,18 @@ void SortByDistance(std::vector<RaycastHit>& hits) {
 
 }  // namespace
 
+bool PhysicsWorld::HitsTriggers(QueryTriggerInteraction triggers) const {
+  if (triggers == QueryTriggerInteraction::UseGlobal) return queriesHitTriggers;
+  return triggers == QueryTriggerInteraction::Collide;
+}
+
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                            QueryTriggerInteraction triggers, RaycastHit* hit) {
   if (!ValidCast(origin, direction, maxDistance)) return false;
   Flush();
   const float length = std::min(maxDistance, kMaxCast);
   RayCallback cb;
-  cb.filter = {this, layerMask,
-               triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide,
-               true};
+  cb.filter = {this, layerMask, HitsTriggers(triggers), true};
   cb.from = Bt(origin);
   cb.to = Bt(origin + direction.normalized() * length);
   cb.length = length;
@@ -913,9 +930,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
   Flush();
   const float length = std::min(maxDistance, kMaxCast);
   RayCallback cb;
-  cb.filter = {this, layerMask,
-               triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide,
-               true};
+  cb.filter = {this, layerMask, HitsTriggers(triggers), true};
   cb.from = Bt(origin);
   cb.to = Bt(origin + direction.normalized() * length);
   cb.length = length;
@@ -951,9 +966,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
                               int layerMask, QueryTriggerInteraction triggers, RaycastHit* hit) {
   if (!ValidCast(origin, direction, maxDistance) || !(radius > 0) || !std::isfinite(radius)) return false;
   Flush();
-  QueryFilter f{this, layerMask,
-                triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide,
-                true};
+  QueryFilter f{this, layerMask, HitsTriggers(triggers), true};
   auto hits = Sweep(*this, m_impl->world, origin, radius, direction, maxDistance, f, false, nullptr, -1);
   if (hits.empty()) return false;
   if (hit) *hit = hits.front();
@@ -965,9 +978,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float
                                                     QueryTriggerInteraction triggers) {
   if (!ValidCast(origin, direction, maxDistance) || !(radius > 0) || !std::isfinite(radius)) return {};
   Flush();
-  QueryFilter f{this, layerMask,
-                triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide,
-                true};
+  QueryFilter f{this, layerMask, HitsTriggers(triggers), true};
   return Sweep(*this, m_impl->world, origin, radius, direction, maxDistance, f, true, nullptr, -1);
 }
 
@@ -995,9 +1006,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& position, floa
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(position)));
   Callback cb;
-  cb.filter = {this, layerMask,
-               triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers : triggers == QueryTriggerInteraction::Collide,
-               false};
+  cb.filter = {this, layerMask, HitsTriggers(triggers), false};
   cb.self = &probe;
   m_impl->world.contactTest(&probe, cb);
   return cb.found;

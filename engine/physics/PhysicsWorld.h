@@ -42,15 +42,17 @@ class PhysicsWorld final : public RuntimeSystem {
   void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
   bool GetIgnoreLayerCollision(int layer1, int layer2) const;
   bool LayersCollide(int layer1, int layer2) const;
+  /// Whether a query with this policy answers triggers.
+  bool HitsTriggers(QueryTriggerInteraction triggers) const;
   void IgnoreCollision(Collider* a, Collider* b, bool ignore);
 
   // --- Queries (see Physics.h) --------------------------------------------------------------
   bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                QueryTriggerInteraction triggers, RaycastHit* hit);
-  std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                     int layerMask, QueryTriggerInteraction triggers);
-  bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
-                  int layerMask, QueryTriggerInteraction triggers, RaycastHit* hit);
+  std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                                     QueryTriggerInteraction triggers);
+  bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
+                  QueryTriggerInteraction triggers, RaycastHit* hit);
   std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                         float maxDistance, int layerMask, QueryTriggerInteraction triggers);
   std::vector<Collider*> OverlapSphere(const Vector3& position, float radius, int layerMask,

@@ -20,14 +20,24 @@ bool Finite(const Quaternion& q) {
 }  // namespace
 
 Rigidbody::Rigidbody(const Rigidbody& other)
-    : Behaviour(other), m_mass(other.m_mass), m_drag(other.m_drag), m_angularDrag(other.m_angularDrag),
-      m_useGravity(other.m_useGravity), m_isKinematic(other.m_isKinematic),
-      m_detectCollisions(other.m_detectCollisions), m_constraints(other.m_constraints),
-      m_interpolation(other.m_interpolation), m_collisionMode(other.m_collisionMode),
-      m_maxAngularVelocity(other.m_maxAngularVelocity), m_maxDepenetrationVelocity(other.m_maxDepenetrationVelocity),
-      m_solverIterations(other.m_solverIterations), m_solverVelocityIterations(other.m_solverVelocityIterations),
-      m_customCenterOfMass(other.m_customCenterOfMass), m_centerOfMass(other.m_centerOfMass),
-      m_customInertia(other.m_customInertia), m_inertiaTensor(other.m_inertiaTensor) {
+    : Behaviour(other),
+      m_mass(other.m_mass),
+      m_drag(other.m_drag),
+      m_angularDrag(other.m_angularDrag),
+      m_useGravity(other.m_useGravity),
+      m_isKinematic(other.m_isKinematic),
+      m_detectCollisions(other.m_detectCollisions),
+      m_constraints(other.m_constraints),
+      m_interpolation(other.m_interpolation),
+      m_collisionMode(other.m_collisionMode),
+      m_maxAngularVelocity(other.m_maxAngularVelocity),
+      m_maxDepenetrationVelocity(other.m_maxDepenetrationVelocity),
+      m_solverIterations(other.m_solverIterations),
+      m_solverVelocityIterations(other.m_solverVelocityIterations),
+      m_customCenterOfMass(other.m_customCenterOfMass),
+      m_centerOfMass(other.m_centerOfMass),
+      m_customInertia(other.m_customInertia),
+      m_inertiaTensor(other.m_inertiaTensor) {
   // A copy starts at rest, outside any world.
   if (other.m_state) {
     m_velocity = other.velocity();
@@ -54,16 +64,16 @@ bool Rigidbody::TakeBadInputReport() {
 bool Rigidbody::CheckFinite(const Vector3& v, const char* what) {
   if (Finite(v)) return true;
   if (TakeBadInputReport())
-    Log::Error("physics", (sceneObject() ? sceneObject()->name() : std::string("?")) + ": non-finite " + what +
-                              " ignored");
+    Log::Error("physics",
+               (sceneObject() ? sceneObject()->name() : std::string("?")) + ": non-finite " + what + " ignored");
   return false;
 }
 
 // --- Settings ----------------------------------------------------------------------------------
 void Rigidbody::SetMass(float value) {
   if (!(value > 0) || !std::isfinite(value)) {
-    Log::Error("physics", (sceneObject() ? sceneObject()->name() : std::string("?")) +
-                              ": mass must be above 0, using 1");
+    Log::Error("physics",
+               (sceneObject() ? sceneObject()->name() : std::string("?")) + ": mass must be above 0, using 1");
     value = 1.0f;
   }
   m_mass = value;
@@ -74,9 +84,7 @@ void Rigidbody::SetMass(float value) {
 }
 
 void Rigidbody::SetDrag(float value) { m_drag = std::isfinite(value) ? std::max(0.0f, value) : 0.0f; }
-void Rigidbody::SetAngularDrag(float value) {
-  m_angularDrag = std::isfinite(value) ? std::max(0.0f, value) : 0.0f;
-}
+void Rigidbody::SetAngularDrag(float value) { m_angularDrag = std::isfinite(value) ? std::max(0.0f, value) : 0.0f; }
 
 void Rigidbody::SetUseGravity(bool value) {
   m_useGravity = value;
@@ -189,9 +197,7 @@ void Rigidbody::SetRotation(const Quaternion& value) {
   if (m_state) m_state->world->Teleport(*m_state);
 }
 
-Vector3 Rigidbody::velocity() const {
-  return m_state ? FromBt(m_state->body->getLinearVelocity()) : m_velocity;
-}
+Vector3 Rigidbody::velocity() const { return m_state ? FromBt(m_state->body->getLinearVelocity()) : m_velocity; }
 
 void Rigidbody::SetVelocity(const Vector3& value) {
   if (!CheckFinite(value, "velocity")) return;
@@ -236,19 +242,24 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   const float dt = runtime().time().fixedDeltaTime;
   btVector3 f = Bt(force);
   switch (mode) {
-    case ForceMode::Force: break;
-    case ForceMode::Acceleration: f *= m_mass; break;
-    case ForceMode::Impulse: f /= dt; break;
-    case ForceMode::VelocityChange: f *= m_mass / dt; break;
+    case ForceMode::Force:
+      break;
+    case ForceMode::Acceleration:
+      f *= m_mass;
+      break;
+    case ForceMode::Impulse:
+      f /= dt;
+      break;
+    case ForceMode::VelocityChange:
+      f *= m_mass / dt;
+      break;
   }
   btVector3 factor = m_state->body->getLinearFactor();
   m_state->force += f * factor;
   if (!f.fuzzyZero()) m_state->body->activate(true);
 }
 
-void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
-  AddForce(rotation() * force, mode);
-}
+void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
   if (!CheckFinite(torque, "torque") || !m_state || m_isKinematic) return;
@@ -258,17 +269,17 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
   if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) {
     // The inertia in world axes turns an angular acceleration into a torque.
     btMatrix3x3 inv = b.getInvInertiaTensorWorld();
-    if (inv.determinant() != 0) t = inv.inverse() * t;
-    else t.setZero();
+    if (inv.determinant() != 0)
+      t = inv.inverse() * t;
+    else
+      t.setZero();
   }
   if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) t /= dt;
   m_state->torque += t;
   if (!t.fuzzyZero()) b.activate(true);
 }
 
-void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) {
-  AddTorque(rotation() * torque, mode);
-}
+void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) { AddTorque(rotation() * torque, mode); }
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode) {
   if (!CheckFinite(force, "force") || !CheckFinite(position, "force position") || !m_state || m_isKinematic) return;
@@ -279,10 +290,17 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
   const float dt = runtime().time().fixedDeltaTime;
   btVector3 t = Bt(torque);
   switch (mode) {
-    case ForceMode::Force: break;
-    case ForceMode::Acceleration: t *= m_mass; break;
-    case ForceMode::Impulse: t /= dt; break;
-    case ForceMode::VelocityChange: t *= m_mass / dt; break;
+    case ForceMode::Force:
+      break;
+    case ForceMode::Acceleration:
+      t *= m_mass;
+      break;
+    case ForceMode::Impulse:
+      t /= dt;
+      break;
+    case ForceMode::VelocityChange:
+      t *= m_mass / dt;
+      break;
   }
   m_state->torque += t;
 }

@@ -64,8 +64,7 @@ void WheelCollider::StepSuspension(Rigidbody& body) {
   bool grounded = false;
   float extension = 0.0f;
   if (useSphereCast && r > 0) {
-    grounded = world->SuspensionCast(origin, -up, travel > 0 ? travel : 1e-4f, r, &body,
-                                     sceneObject()->layer(), &hit);
+    grounded = world->SuspensionCast(origin, -up, travel > 0 ? travel : 1e-4f, r, &body, sceneObject()->layer(), &hit);
     extension = hit.distance;
   }
   if (!grounded) {
@@ -87,13 +86,12 @@ void WheelCollider::StepSuspension(Rigidbody& body) {
   const float speed = Vector3::Dot(groundVelocity - body.GetPointVelocity(hit.point), up);
   const float g = world->gravity().magnitude();
   // F = max(0, sprungMass * g + spring * (compression - target) * distance + damper * speed)
-  const float force = std::max(0.0f, m_sprungMass * g +
-                                         suspensionSpring.spring * (compression - suspensionSpring.targetPosition) * travel +
-                                         suspensionSpring.damper * speed);
+  const float force = std::max(
+      0.0f, m_sprungMass * g + suspensionSpring.spring * (compression - suspensionSpring.targetPosition) * travel +
+                suspensionSpring.damper * speed);
   body.AddForceAtPosition(up * force, hit.point);
   // A suspension out of balance, or a wheel with motor torque, keeps the body awake.
-  if (m_motorTorque != 0.0f || std::fabs(force - m_sprungMass * g) > 0.005f * m_sprungMass * g + 1e-3f)
-    body.WakeUp();
+  if (m_motorTorque != 0.0f || std::fabs(force - m_sprungMass * g) > 0.005f * m_sprungMass * g + 1e-3f) body.WakeUp();
   if (Rigidbody* ground = hit.rigidbody; ground && ground != &body && !ground->isKinematic())
     ground->AddForceAtPosition(up * -force, hit.point);
 

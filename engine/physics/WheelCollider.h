@@ -20,9 +20,9 @@
 namespace engine {
 
 struct JointSpring {
-  float spring = 35000.0f;       ///< N/m
-  float damper = 4500.0f;        ///< N s/m
-  float targetPosition = 0.5f;   ///< rest point of the suspension, 0 extended .. 1 compressed
+  float spring = 35000.0f;      ///< N/m
+  float damper = 4500.0f;       ///< N s/m
+  float targetPosition = 0.5f;  ///< rest point of the suspension, 0 extended .. 1 compressed
 };
 
 /// Kept as data for the vehicle code; the wheel applies no friction.
@@ -35,11 +35,11 @@ struct WheelFrictionCurve {
 };
 
 struct WheelHit {
-  Vector3 point;          ///< contact point, world (m)
-  Vector3 normal;         ///< ground normal
-  Vector3 forwardDir;     ///< rolling direction on the ground (steer applied)
-  Vector3 sidewaysDir;    ///< axle direction on the ground
-  float force = 0.0f;     ///< N, suspension force this step
+  Vector3 point;        ///< contact point, world (m)
+  Vector3 normal;       ///< ground normal
+  Vector3 forwardDir;   ///< rolling direction on the ground (steer applied)
+  Vector3 sidewaysDir;  ///< axle direction on the ground
+  float force = 0.0f;   ///< N, suspension force this step
   float forwardSlip = 0.0f;
   float sidewaysSlip = 0.0f;
   Collider* collider = nullptr;
@@ -52,11 +52,11 @@ class WheelCollider : public Collider {
   WheelCollider() = default;
 
   // --- Settings (scene data) ----------------------------------------------------------------
-  Vector3 center{0, 0, 0};            ///< mount point in the object's space (m)
-  float radius = 0.5f;                ///< m
-  float suspensionDistance = 0.3f;    ///< m of travel
+  Vector3 center{0, 0, 0};          ///< mount point in the object's space (m)
+  float radius = 0.5f;              ///< m
+  float suspensionDistance = 0.3f;  ///< m of travel
   JointSpring suspensionSpring;
-  float mass = 20.0f;                 ///< kg of the wheel itself (kept as data)
+  float mass = 20.0f;  ///< kg of the wheel itself (kept as data)
   float wheelDampingRate = 0.25f;
   float forceAppPointDistance = 0.0f;
   WheelFrictionCurve forwardFriction;
@@ -107,7 +107,7 @@ class WheelCollider : public Collider {
   float m_sprungMass = 0.0f;
   bool m_grounded = false;
   float m_compression = 0.0f;
-  float m_extension = 0.0f;              // m from mount point to wheel centre
+  float m_extension = 0.0f;  // m from mount point to wheel centre
   WheelHit m_hit;
   float m_substepThreshold = 1000.0f;
   int m_substepsBelow = 1;

@@ -2,8 +2,8 @@
 // Private to engine/physics: the Bullet side of the world, shared by its .cpp files only.
 // Nothing outside engine/physics includes this header.
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -58,21 +58,21 @@ struct JointState;
 
 struct ColliderState {
   Collider* collider = nullptr;
-  Transform* transform = nullptr;               // the collider's, cached
+  Transform* transform = nullptr;  // the collider's, cached
   PhysicsWorld::Impl* world = nullptr;
   bool isWheel = false;
-  BodyState* owner = nullptr;                   // null: static
-  std::unique_ptr<btCollisionShape> shape;      // null: not usable (or a wheel)
-  std::unique_ptr<btTriangleMesh> triangles;    // storage of an exact mesh
-  std::vector<float> heights;                   // storage of a height field
+  BodyState* owner = nullptr;                            // null: static
+  std::unique_ptr<btCollisionShape> shape;               // null: not usable (or a wheel)
+  std::unique_ptr<btTriangleMesh> triangles;             // storage of an exact mesh
+  std::vector<float> heights;                            // storage of a height field
   btTransform shapeOffset = btTransform::getIdentity();  // shape frame in the collider's frame
-  std::unique_ptr<btCollisionObject> object;    // own object: static collider or trigger
+  std::unique_ptr<btCollisionObject> object;             // own object: static collider or trigger
   bool shapeDirty = true;
   bool needsOwnObject = false;
   // Last pose seen, to tell game moves from our own write-back.
   Vector3 lastPosition, lastScale;
   Quaternion lastRotation;
-  std::vector<std::int64_t> ignored;            // instance ids of colliders never to touch
+  std::vector<std::int64_t> ignored;  // instance ids of colliders never to touch
 };
 
 struct BodyState {
@@ -84,7 +84,7 @@ struct BodyState {
   std::vector<ColliderState*> attached;  // every collider moving with this body, wheels too
   std::vector<ColliderState*> solids;    // compound child index -> collider
   bool compoundDirty = true;
-  Vector3 com{0, 0, 0};                  // centre of mass in the object's rigid frame
+  Vector3 com{0, 0, 0};  // centre of mass in the object's rigid frame
   Vector3 lastPosition;
   Quaternion lastRotation;
   Vector3 preStepVelocity{0, 0, 0};

@@ -1,12 +1,12 @@
 #pragma once
 // Private to engine/physics: the world's state behind PhysicsWorld, shared by its .cpp files.
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -72,7 +72,7 @@ struct PhysicsWorld::Impl {
   };
 
   explicit Impl(PhysicsWorld& o)
-        : owner(o), dispatcher(&config, this), world(&dispatcher, &broadphase, &solver, &config) {
+      : owner(o), dispatcher(&config, this), world(&dispatcher, &broadphase, &solver, &config) {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     dispatcher.setNearCallback(&Impl::NearCallback);
@@ -105,7 +105,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<JointState>> joints;
   bool attachDirty = true;
   bool jointsDirty = true;
-  bool needsFlush = true;  // something above, or a shape or body, is dirty
+  bool needsFlush = true;                                      // something above, or a shape or body, is dirty
   std::vector<std::pair<Transform*, ColliderState*>> watched;  // refreshed by each flush
   std::unordered_map<std::uint64_t, PairRecord> pairs;
   float dt = 0.02f;
@@ -197,8 +197,8 @@ struct PhysicsWorld::Impl {
                            const btCollisionObjectWrapper* w1, int, int) {
     const PhysicMaterial& m0 = MaterialOf(w0);
     const PhysicMaterial& m1 = MaterialOf(w1);
-    cp.m_combinedFriction = PhysicMaterial::Combine(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction,
-                                                    m1.frictionCombine);
+    cp.m_combinedFriction =
+        PhysicMaterial::Combine(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine);
     cp.m_combinedRestitution =
         PhysicMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
     return true;
@@ -231,14 +231,17 @@ struct PhysicsWorld::Impl {
     } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(&col)) {
       const int dir = std::clamp(capsule->direction(), 0, 2);
       const float axisScale = dir == 0 ? scale.x : dir == 1 ? scale.y : scale.z;
-      const float radiusScale = dir == 0 ? std::max(scale.y, scale.z)
+      const float radiusScale = dir == 0   ? std::max(scale.y, scale.z)
                                 : dir == 1 ? std::max(scale.x, scale.z)
                                            : std::max(scale.x, scale.y);
       const float r = std::max(1e-4f, std::fabs(capsule->radius()) * radiusScale);
       const float h = std::max(0.0f, std::fabs(capsule->height()) * axisScale - 2.0f * r);
-      if (dir == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, h);
-      else if (dir == 1) c.shape = std::make_unique<btCapsuleShape>(r, h);
-      else c.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+      if (dir == 0)
+        c.shape = std::make_unique<btCapsuleShapeX>(r, h);
+      else if (dir == 1)
+        c.shape = std::make_unique<btCapsuleShape>(r, h);
+      else
+        c.shape = std::make_unique<btCapsuleShapeZ>(r, h);
       c.shapeOffset.setOrigin(Bt(Vector3::Scale(capsule->center(), col.transform()->lossyScale())));
     } else if (auto* mesh = dynamic_cast<MeshCollider*>(&col)) {
       BuildMesh(c, *mesh, col.transform()->lossyScale(), name);
@@ -302,10 +305,10 @@ struct PhysicsWorld::Impl {
       lo = std::min(lo, h);
       hi = std::max(hi, h);
     }
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(nx, nz, c.heights.data(), 1.0f, lo, hi, 1, PHY_FLOAT,
-                                                             false);
-    shape->setLocalScaling(btVector3(data->size.x / static_cast<float>(nx - 1), 1.0f,
-                                     data->size.z / static_cast<float>(nz - 1)));
+    auto shape =
+        std::make_unique<btHeightfieldTerrainShape>(nx, nz, c.heights.data(), 1.0f, lo, hi, 1, PHY_FLOAT, false);
+    shape->setLocalScaling(
+        btVector3(data->size.x / static_cast<float>(nx - 1), 1.0f, data->size.z / static_cast<float>(nz - 1)));
     // Bullet centres the field on its bounds; ours starts at the object's origin.
     c.shapeOffset.setOrigin(btVector3(data->size.x * 0.5f, (lo + hi) * 0.5f, data->size.z * 0.5f));
     c.shape = std::move(shape);
@@ -389,8 +392,7 @@ struct PhysicsWorld::Impl {
     b.compoundDirty = false;
     // Pairs hold algorithms made for the old children: drop them before the shapes go.
     if (b.body->getBroadphaseHandle())
-      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
-                                                                           &dispatcher);
+      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), &dispatcher);
     Rigidbody& rb = *b.rb;
     Transform* bt = rb.transform();
     const Quaternion invRot = Quaternion::Inverse(bt->rotation());
@@ -449,7 +451,8 @@ struct PhysicsWorld::Impl {
   void SetBodyShape(BodyState& b, const Vector3& com) {
     Vector3 pos;
     Quaternion rot;
-    if (b.body) b.ObjectPose(pos, rot);
+    if (b.body)
+      b.ObjectPose(pos, rot);
     else {
       pos = b.rb->transform()->position();
       rot = b.rb->transform()->rotation();
@@ -507,10 +510,11 @@ struct PhysicsWorld::Impl {
       const float m = mass * volumes[i] / total;
       const btVector3& e = halves[i];
       const btVector3& c = centres[i];
-      inertia += btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
-                           e.x() * e.x() + e.y() * e.y()) * (m / 3.0f);
-      inertia += btVector3(c.y() * c.y() + c.z() * c.z(), c.x() * c.x() + c.z() * c.z(),
-                           c.x() * c.x() + c.y() * c.y()) * m;
+      inertia +=
+          btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(), e.x() * e.x() + e.y() * e.y()) *
+          (m / 3.0f);
+      inertia +=
+          btVector3(c.y() * c.y() + c.z() * c.z(), c.x() * c.x() + c.z() * c.z(), c.x() * c.x() + c.y() * c.y()) * m;
     }
     return inertia;
   }
@@ -595,6 +599,5 @@ struct PhysicsWorld::Impl {
 
   void SendExit(Collider& self, Collider* other, bool trigger, Collision& collision);
 };
-
 
 }  // namespace engine

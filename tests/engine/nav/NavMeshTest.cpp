@@ -35,8 +35,8 @@ NavMeshBuildSettings Settings() {
 
 TEST(NavMeshTest, PathAroundACornerIsCompleteAndStartsAtTheStart) {
   RoadMesh road;
-  road.Rect(0, 0, 10, 60);   // north
-  road.Rect(10, 50, 70, 60); // then east
+  road.Rect(0, 0, 10, 60);    // north
+  road.Rect(10, 50, 70, 60);  // then east
   auto nav = NavMeshData::Build(road.vertices, road.triangles, Settings());
   ASSERT_TRUE(nav);
   NavMeshPath path;

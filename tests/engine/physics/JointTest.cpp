@@ -1,6 +1,6 @@
-#include <limits>
-
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/FixedJoint.h"

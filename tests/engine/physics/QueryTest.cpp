@@ -42,9 +42,9 @@ TEST_F(QueryTest, RaycastHitRecordAndMasks) {
     const char* expected;  // first hit, or "" for none
   };
   const Case cases[] = {
-      {1 << 8, "box1"},               // only layer 8
-      {~1, "box1"},                   // everything but layer 0
-      {1 << 2, ""},                   // layer 2 never answers ray casts
+      {1 << 8, "box1"},  // only layer 8
+      {~1, "box1"},      // everything but layer 0
+      {1 << 2, ""},      // layer 2 never answers ray casts
       {LayerMasks::kAllLayers, "box0"},
       {0, ""},
   };
@@ -112,8 +112,9 @@ TEST_F(QueryTest, TriggerPolicy) {
   Physics::SetQueriesHitTriggers(false);
   EXPECT_FALSE(Physics::Raycast(o, d, 10.0f, LayerMasks::kAllLayers, QueryTriggerInteraction::UseGlobal));
   EXPECT_TRUE(Physics::Raycast(o, d, 10.0f, LayerMasks::kAllLayers, QueryTriggerInteraction::Collide));
-  EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 5), 0.1f, LayerMasks::kAllLayers,
-                                   QueryTriggerInteraction::Collide).size(), 1u);
+  EXPECT_EQ(
+      Physics::OverlapSphere(Vector3(0, 0, 5), 0.1f, LayerMasks::kAllLayers, QueryTriggerInteraction::Collide).size(),
+      1u);
 }
 
 TEST_F(QueryTest, LayerMatrixStopsContacts) {
@@ -156,7 +157,7 @@ TEST_F(QueryTest, StaticMeshAndHeightField) {
 
     auto broken = std::make_shared<CollisionMesh>();
     broken->vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};  // collinear: no area
-    broken->triangles = {0, 1, 2, 0, 1, 7};               // and an index out of range
+    broken->triangles = {0, 1, 2, 0, 1, 7};                // and an index out of range
     s.CreateObject("broken")->AddComponent<MeshCollider>()->SetSharedMesh(broken);
   });
   RaycastHit hit;
@@ -164,9 +165,10 @@ TEST_F(QueryTest, StaticMeshAndHeightField) {
   EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f) << "the peak in the middle";
   ASSERT_TRUE(Physics::Raycast(Vector3(105, 50, 10), Vector3::down, hit));
   EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
-  EXPECT_NEAR(hit.point.y, std::static_pointer_cast<const HeightField>(
-                               hit.collider->sceneObject()->GetComponent<TerrainCollider>()->terrainData())
-                               ->SampleHeight(5, 10),
+  EXPECT_NEAR(hit.point.y,
+              std::static_pointer_cast<const HeightField>(
+                  hit.collider->sceneObject()->GetComponent<TerrainCollider>()->terrainData())
+                  ->SampleHeight(5, 10),
               1e-3f);
   ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, 0), Vector3::down, hit));
   EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);

@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -30,10 +30,10 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityAsTheirUnitsSay) {
     float expectedDv;  // m/s after one step of a push of 10 along x
   };
   const Case cases[] = {
-      {ForceMode::Force, 10.0f / 2.0f * 0.02f},   // F / m * dt
-      {ForceMode::Acceleration, 10.0f * 0.02f},   // a * dt
-      {ForceMode::Impulse, 10.0f / 2.0f},         // J / m
-      {ForceMode::VelocityChange, 10.0f},         // dv
+      {ForceMode::Force, 10.0f / 2.0f * 0.02f},  // F / m * dt
+      {ForceMode::Acceleration, 10.0f * 0.02f},  // a * dt
+      {ForceMode::Impulse, 10.0f / 2.0f},        // J / m
+      {ForceMode::VelocityChange, 10.0f},        // dv
   };
   for (const Case& c : cases) {
     Rigidbody* rb = nullptr;

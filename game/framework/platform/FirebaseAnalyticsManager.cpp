@@ -221,6 +221,11 @@ void FirebaseAnalyticsManager::SetCrashlyticsEnabled(bool wantEnabled) {
 
 void FirebaseAnalyticsManager::Awake() { FirebaseManager::OnFirebaseInitialised.Add(this, &FirebaseAnalyticsManager::OnInitialised); }
 
+// The event is static: a handler left behind would shadow a later component at the same address.
+void FirebaseAnalyticsManager::OnDestroy() {
+  FirebaseManager::OnFirebaseInitialised.Remove(this, &FirebaseAnalyticsManager::OnInitialised);
+}
+
 void FirebaseAnalyticsManager::OnInitialised() {
   FirebaseManager::OnFirebaseInitialised.Remove(this, &FirebaseAnalyticsManager::OnInitialised);
   if (FirebaseManager* manager = FirebaseManager::instance.get()) SendUserId(manager->persistantUserId());

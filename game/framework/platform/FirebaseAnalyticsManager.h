@@ -57,6 +57,7 @@ class FirebaseAnalyticsManager : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   friend class FirebaseManager;

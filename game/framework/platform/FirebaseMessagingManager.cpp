@@ -33,6 +33,11 @@ void FirebaseMessagingManager::Awake() {
   if (!store.HasKey(kMainStateKey)) store.SetInt(kMainStateKey, 1);
 }
 
+// The event is static: a handler left behind would shadow a later component at the same address.
+void FirebaseMessagingManager::OnDestroy() {
+  FirebaseManager::OnFirebaseInitialised.Remove(this, &FirebaseMessagingManager::OnInitialised);
+}
+
 void FirebaseMessagingManager::OnInitialised() {
   FirebaseManager::OnFirebaseInitialised.Remove(this, &FirebaseMessagingManager::OnInitialised);
   StartTopicTask(true, kStartupTopic);

@@ -34,6 +34,7 @@ class FirebaseMessagingManager : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   friend class FirebaseManager;

@@ -68,10 +68,10 @@ void JarLoader::OnDestroy() {
 
 void JarLoader::GetInstance() {
   if (ScriptInitialised) return;
+  // Outside a run there is no scene to hold the component and no bridge: fall back this time.
   engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
-  if (!s_instance && runtime) {
-    runtime->scene().CreateObject("JarLoaderObj")->AddComponent<JarLoader>();
-  }
+  if (!runtime) return;
+  if (!s_instance) runtime->scene().CreateObject("JarLoaderObj")->AddComponent<JarLoader>();
   bool missing = !Activity || !ActivityContext || !AppInfoClass || !LocalNotificationsClass || !SystemInfoClass ||
                  !ToastsClass || !VibrationClass;
   engine::JavaBridge* bridge = Bridge();

@@ -541,6 +541,15 @@ void WriteBack(PhysicsWorld::Impl& w) {
     Quaternion q;
     s.ObjectPose(p, q);
     if (SamePose(p, q, s.lastPosition, s.lastRotation)) continue;
+    if (!std::isfinite(p.x + p.y + p.z + q.x + q.y + q.z + q.w)) {
+      // The solver blew up (absurd forces): put the body back where it was, at rest.
+      if (s.rb->TakeBadInputReport())
+        Log::Error("physics", s.rb->sceneObject()->name() + ": simulation went non-finite, body reset");
+      w.Teleport(s);
+      s.body->setLinearVelocity(btVector3(0, 0, 0));
+      s.body->setAngularVelocity(btVector3(0, 0, 0));
+      continue;
+    }
     Transform* t = s.rb->transform();
     t->SetPositionAndRotation(p, q);
     // A root transform keeps exactly what it was given; a child's world pose is recomputed.
@@ -552,12 +561,23 @@ void WriteBack(PhysicsWorld::Impl& w) {
 void ApplyDragAndLimits(PhysicsWorld::Impl& w, float dt) {
   for (auto& b : w.bodies) {
     BodyState& s = *b;
-    if (s.rb->isKinematic() || !s.body->isActive()) continue;
+    if (s.rb->isKinematic()) continue;
     btRigidBody& body = *s.body;
-    const float lin = std::max(0.0f, 1.0f - s.rb->drag() * dt);
-    const float ang = std::max(0.0f, 1.0f - s.rb->angularDrag() * dt);
-    btVector3 v = body.getLinearVelocity() * lin;
-    btVector3 av = body.getAngularVelocity() * ang;
+    btVector3 v = body.getLinearVelocity();
+    btVector3 av = body.getAngularVelocity();
+    if (!std::isfinite(v.x() + v.y() + v.z() + av.x() + av.y() + av.z())) {
+      // The solver blew up (absurd forces or contacts): back to the last good pose, at rest.
+      if (s.rb->TakeBadInputReport())
+        Log::Error("physics", s.rb->sceneObject()->name() + ": simulation went non-finite, body reset");
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      body.forceActivationState(ACTIVE_TAG);
+      w.Teleport(s);
+      continue;
+    }
+    if (!body.isActive()) continue;
+    v *= std::max(0.0f, 1.0f - s.rb->drag() * dt);
+    av *= std::max(0.0f, 1.0f - s.rb->angularDrag() * dt);
     const float maxAv = std::max(0.0f, s.rb->maxAngularVelocity());
     const float len = av.length();
     if (len > maxAv && len > 0) av *= maxAv / len;

@@ -254,6 +254,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
       f *= m_mass / dt;
       break;
   }
+  if (!CheckFinite(FromBt(f), "force")) return;  // finite, but not once scaled to the step
   btVector3 factor = m_state->body->getLinearFactor();
   m_state->force += f * factor;
   if (!f.fuzzyZero()) m_state->body->activate(true);
@@ -275,6 +276,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
       t.setZero();
   }
   if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) t /= dt;
+  if (!CheckFinite(FromBt(t), "torque")) return;
   m_state->torque += t;
   if (!t.fuzzyZero()) b.activate(true);
 }

@@ -457,6 +457,17 @@ struct PhysicsWorld::Impl {
       pos = b.rb->transform()->position();
       rot = b.rb->transform()->rotation();
     }
+    // Joint frames are held in the centre-of-mass frame: keep them on the same object points.
+    const btVector3 shift = Bt(b.com - com);
+    if (!shift.fuzzyZero())
+      for (auto& j : joints) {
+        if (!j->constraint || (j->a != &b && j->b != &b)) continue;
+        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(j->constraint.get());
+        btTransform fa = c->getFrameOffsetA(), fb = c->getFrameOffsetB();
+        if (j->a == &b) fa.setOrigin(fa.getOrigin() + shift);
+        if (j->b == &b) fb.setOrigin(fb.getOrigin() + shift);
+        c->setFrames(fa, fb);
+      }
     b.com = com;
     btCollisionShape* shape = b.solids.empty() ? static_cast<btCollisionShape*>(&b.empty) : b.compound.get();
     b.body->setCollisionShape(shape);

@@ -65,6 +65,19 @@ TEST_F(JointTest, BreaksWhenItsBreakTorqueIsExceeded) {
   }
 }
 
+TEST_F(JointTest, MovingTheCentreOfMassKeepsTheJointInPlace) {
+  Rigidbody* body = nullptr;
+  Build([&](Scene& s) {
+    body = Box(s, "load", Vector3(0, 10, 0), 10.0f);
+    body->sceneObject()->AddComponent<FixedJoint>()->SetAnchor(Vector3(0, 0.5f, 0));
+  });
+  Step(5);
+  body->SetCenterOfMass(Vector3(0, -0.4f, 0.3f));
+  Step(20);
+  EXPECT_NEAR((body->transform()->position() - Vector3(0, 10, 0)).magnitude(), 0.0f, 0.02f);
+  EXPECT_NEAR(Quaternion::Angle(body->transform()->rotation(), Quaternion::identity), 0.0f, 1.0f);
+}
+
 TEST_F(JointTest, HitchCanBeMadeUnbreakableAtRunTime) {
   Rigidbody* body = nullptr;
   FixedJoint* joint = nullptr;

@@ -176,6 +176,21 @@ TEST_F(RigidbodyTest, BadInputIsIgnoredAndLoggedOncePerBody) {
   EXPECT_FLOAT_EQ(rb->velocity().magnitude(), 0.0f);
 }
 
+TEST_F(RigidbodyTest, AbsurdForceResetsTheBodyInsteadOfPoisoningIt) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    rb = Box(s, "crate", Vector3(0, 10, 0), 2.0f);
+    rb->SetUseGravity(false);
+  });
+  Step(1);
+  rb->AddForce(Vector3(3e38f, 0, 0), ForceMode::VelocityChange);  // finite, but not once scaled
+  Step(2);
+  EXPECT_TRUE(std::isfinite(rb->transform()->position().x));
+  EXPECT_NEAR(rb->transform()->position().y, 10.0f, 1e-3f);
+  EXPECT_TRUE(log.Contains("non-finite force ignored"));
+  EXPECT_FLOAT_EQ(rb->velocity().x, 0.0f);
+}
+
 TEST_F(RigidbodyTest, MassAtOrBelowZeroBecomesOneWithError) {
   Rigidbody* rb = nullptr;
   Build([&](Scene& s) { rb = Box(s, "crate", Vector3(0, 10, 0)); });

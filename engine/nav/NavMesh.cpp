@@ -220,14 +220,21 @@ std::shared_ptr<NavMeshData> NavMeshData::Build(const std::vector<Vector3>& vert
     }
   bmax[1] += s.agentHeight;
 
-  const float tileWorld = static_cast<float>(s.tileSize) * s.cellSize;
-  const int tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
-  const int th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
-  const int tileBits = std::min(Log2(NextPow2(tw * th)), 14);
-  if ((1 << tileBits) < tw * th) {
-    Log::Error("nav", "navigation mesh too large for its tile size, nothing built");
+  // Tile and polygon ids share 22 bits: a huge area gets bigger tiles rather than no mesh.
+  float tileWorld = 0;
+  int tw = 0, th = 0;
+  for (;;) {
+    tileWorld = static_cast<float>(s.tileSize) * s.cellSize;
+    tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
+    th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
+    if (static_cast<long long>(tw) * th <= (1 << 12) || s.tileSize >= 1024) break;
+    s.tileSize *= 2;
+  }
+  if (static_cast<long long>(tw) * th > (1 << 14)) {
+    Log::Error("nav", "navigation mesh area too large, nothing built");
     return nullptr;
   }
+  const int tileBits = Log2(NextPow2(tw * th));
   const int polyBits = 22 - tileBits;
 
   auto data = std::shared_ptr<NavMeshData>(new NavMeshData());

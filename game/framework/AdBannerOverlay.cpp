@@ -2,26 +2,6 @@
 
 #include "game/ads/AdMob_Manager.h"
 
-namespace {
-
-// The ad manager's banner members arrive with its own work; until it declares them the wanted
-// check answers false and the show does nothing, so no level is ever pushed without its pop.
-template <class Ads>
-bool ActiveWanted(const Ads& ads) {
-  if constexpr (requires { ads.bannerWantedVisible[ads.activeBannerRefId]; }) {
-    return static_cast<bool>(ads.bannerWantedVisible[ads.activeBannerRefId]);
-  } else {
-    return false;
-  }
-}
-
-template <class Ads>
-void ShowActive(Ads& ads) {
-  if constexpr (requires { ads.ShowBannerAd(ads.activeBannerRefId, false); }) ads.ShowBannerAd(ads.activeBannerRefId, false);
-}
-
-}  // namespace
-
 AdBannerOverlay& AdBannerOverlay::Get() {
   engine::Runtime& runtime = engine::Runtime::Current();
   if (AdBannerOverlay* overlay = runtime.GetSystem<AdBannerOverlay>()) return *overlay;
@@ -39,7 +19,7 @@ bool AdBannerOverlay::HasAdManager() const { return static_cast<bool>(AdMob_Mana
 
 bool AdBannerOverlay::IsActiveBannerWanted() const {
   AdMob_Manager* ads = AdMob_Manager::instance.get();
-  return ads && ActiveWanted(*ads);
+  return ads && ActiveWantedOn(*ads);
 }
 
 void AdBannerOverlay::HideAsOverlay() {
@@ -47,5 +27,5 @@ void AdBannerOverlay::HideAsOverlay() {
 }
 
 void AdBannerOverlay::ShowActiveBanner() {
-  if (AdMob_Manager* ads = AdMob_Manager::instance.get()) ShowActive(*ads);
+  if (AdMob_Manager* ads = AdMob_Manager::instance.get()) ShowActiveOn(*ads);
 }

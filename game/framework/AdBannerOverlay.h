@@ -26,4 +26,19 @@ class AdBannerOverlay : public engine::RuntimeSystem {
   /// Takes one level back and shows the active banner if it was wanted before the first push
   /// (ShowBannerAd(activeBannerRefId, forceShow false)).
   virtual void ShowActiveBanner();
+
+  // The ad manager's banner members arrive with its own work; until it declares them the wanted
+  // check answers false and the show does nothing, so no level is pushed without its pop.
+  template <class Ads>
+  static bool ActiveWantedOn(const Ads& ads) {
+    if constexpr (requires { ads.bannerWantedVisible[ads.activeBannerRefId]; })
+      return static_cast<bool>(ads.bannerWantedVisible[ads.activeBannerRefId]);
+    else
+      return false;
+  }
+  template <class Ads>
+  static void ShowActiveOn(Ads& ads) {
+    if constexpr (requires { ads.ShowBannerAd(ads.activeBannerRefId, false); })
+      ads.ShowBannerAd(ads.activeBannerRefId, false);
+  }
 };

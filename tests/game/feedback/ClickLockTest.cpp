@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "tests/game/feedback/FeedbackFixture.h"
@@ -150,6 +152,32 @@ TEST_F(ClickLockTest, BannerOverlayDepthStaysBalanced) {
   EXPECT_FALSE(banner->wanted);
   lock->HideClickLock();
   EXPECT_TRUE(banner->wanted);
+}
+
+}  // namespace
+
+namespace {
+
+// An ad manager with the banner members the overlay looks for.
+struct BannerAds {
+  std::array<bool, 2> bannerWantedVisible{false, true};
+  int activeBannerRefId = 1;
+  std::vector<std::string> calls;
+  void ShowBannerAd(int slot, bool forceShow) { calls.push_back(std::to_string(slot) + (forceShow ? " forced" : " pop")); }
+};
+struct NoBannerAds {};
+
+TEST(AdBannerOverlay, UsesTheAdManagersBannerMembersOnceDeclared) {
+  BannerAds ads;
+  EXPECT_TRUE(AdBannerOverlay::ActiveWantedOn(ads));
+  ads.activeBannerRefId = 0;
+  EXPECT_FALSE(AdBannerOverlay::ActiveWantedOn(ads));
+  AdBannerOverlay::ShowActiveOn(ads);
+  EXPECT_EQ(ads.calls, std::vector<std::string>{"0 pop"});
+
+  NoBannerAds none;
+  EXPECT_FALSE(AdBannerOverlay::ActiveWantedOn(none));
+  AdBannerOverlay::ShowActiveOn(none);  // nothing to call
 }
 
 }  // namespace

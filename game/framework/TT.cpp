@@ -33,7 +33,7 @@ std::string TT::moarZeros(int inVal, int minSize) {
 
 std::string TT::FinishDistance(std::string text) {
   if (text.find('.') == std::string::npos) text += ".0";
-  if (!text.empty() && text.front() == '.') text.insert(0, "0");
+  if (!text.empty() && text.front() == '.') text = "0" + text;
   return text;
 }
 

@@ -62,9 +62,10 @@ struct ColliderState {
   PhysicsWorld::Impl* world = nullptr;
   bool isWheel = false;
   BodyState* owner = nullptr;                            // null: static
-  std::unique_ptr<btCollisionShape> shape;               // null: not usable (or a wheel)
+  // Storage before the shape that reads it, so that the shape is destroyed first.
   std::unique_ptr<btTriangleMesh> triangles;             // storage of an exact mesh
   std::vector<float> heights;                            // storage of a height field
+  std::unique_ptr<btCollisionShape> shape;               // null: not usable (or a wheel)
   btTransform shapeOffset = btTransform::getIdentity();  // shape frame in the collider's frame
   std::unique_ptr<btCollisionObject> object;             // own object: static collider or trigger
   bool shapeDirty = true;

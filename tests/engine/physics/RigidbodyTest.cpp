@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/TerrainCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -219,6 +221,32 @@ TEST_F(RigidbodyTest, KinematicMovePositionCarriesVelocityIntoContacts) {
   }
   EXPECT_NEAR(pusher->transform()->position().x, 2.0f, 1e-3f);
   EXPECT_GT(ball->position().x, 2.4f) << "pushed ahead";
+}
+
+TEST_F(RigidbodyTest, MeshBodyFallsAsAHullOntoAHeightField) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    auto field = std::make_shared<HeightField>();
+    field->resolutionX = field->resolutionZ = 5;
+    field->size = Vector3(40, 0, 40);
+    field->heights.assign(25, 1.0f);
+    SceneObject* terrain = s.CreateObject("terrain");
+    terrain->transform()->SetPosition(Vector3(-20, 0, -20));
+    terrain->AddComponent<TerrainCollider>()->SetTerrainData(field);
+
+    auto cube = std::make_shared<CollisionMesh>();
+    cube->vertices = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
+                      {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f}};
+    cube->triangles = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                       2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
+    SceneObject* o = s.CreateObject("rock");
+    o->transform()->SetPosition(Vector3(0, 4, 0));
+    o->AddComponent<MeshCollider>()->SetSharedMesh(cube);
+    rb = o->AddComponent<Rigidbody>();
+  });
+  StepSeconds(3.0);
+  EXPECT_NEAR(rb->position().y, 1.5f, 0.05f);
+  EXPECT_TRUE(log.Contains("convex hull"));
 }
 
 TEST_F(RigidbodyTest, InstantiatedTemplatesSimulateOnTheirOwn) {

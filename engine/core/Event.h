@@ -21,6 +21,7 @@ class Event {
   template <class T>
   void Add(T* owner, void (T::*method)(Args...)) {
     Key key = MakeKey(owner, method);
+    DropDead();  // a new object may reuse a destroyed one's address
     if (Find(key) >= 0) return;
     std::shared_ptr<detail::Handle> alive;
     if constexpr (std::is_base_of_v<Object, T>) alive = static_cast<const Object*>(owner)->handle();
@@ -68,6 +69,9 @@ class Event {
     Key k{static_cast<const void*>(owner), {}};
     std::memcpy(k.method, &method, sizeof(M));
     return k;
+  }
+  void DropDead() {
+    std::erase_if(m_handlers, [](const Handler& h) { return h.alive && !h.alive->target; });
   }
   int Find(const Key& key) const {
     for (std::size_t i = 0; i < m_handlers.size(); ++i)

@@ -53,6 +53,12 @@ TEST_F(EventOnObject, HandlersOfDestroyedObjectsAreSkipped) {
   scene().DestroyImmediate(t);
   e.Invoke(0);  // must not touch the destroyed target
   Step();
+  // A new target, possibly at the old address, subscribes afresh.
+  Target* t2 = scene().CreateObject("t2")->AddComponent<Target>();
+  e.Add(t2, &Target::OnHit);
+  e.Invoke(0);
+  EXPECT_EQ(t2->hits, 1);
+  EXPECT_EQ(e.size(), 1u);
 }
 
 TEST(RandomTest, RangesAndSeeding) {

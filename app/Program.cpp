@@ -41,6 +41,21 @@ class QuitOnSignal final : public engine::RuntimeSystem {
   }
 };
 
+// Asks to quit once `seconds` of real time have passed since the first frame.
+class QuitAfter final : public engine::RuntimeSystem {
+ public:
+  QuitAfter(const engine::Clock& clock, double seconds) : m_clock(clock), m_seconds(seconds) {}
+  void FrameStart(engine::Runtime& runtime) override {
+    if (m_start < 0) m_start = m_clock.Now();
+    if (m_clock.Now() - m_start >= m_seconds) runtime.Quit();
+  }
+
+ private:
+  const engine::Clock& m_clock;
+  double m_seconds;
+  double m_start = -1;
+};
+
 // Labels measure with the font they are drawn in, headless or not, so layout matches the picture.
 class FontPlug final : public engine::RuntimeSystem {
  public:
@@ -197,15 +212,19 @@ int RunProgram(const Options& options) {
   for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) root->SetScreenSize(width, height);
 
   // --- Run ----------------------------------------------------------------------------------------
-  if (options.frames || options.seconds) {
-    // A bounded run steps fixed 1/60 s frames so that it is repeatable.
-    const double frameDt = 1.0 / 60.0;
-    long long frames = options.frames ? *options.frames : static_cast<long long>(*options.seconds / frameDt + 0.5);
-    for (long long i = 0; i < frames && !runtime.hasQuit(); ++i) runtime.Frame(frameDt);
+  engine::SystemClock clock;
+  const double started = clock.Now();
+  if (options.frames) {
+    // A run of so many frames steps fixed 1/60 s frames, as fast as it can, so it is repeatable.
+    for (long long i = 0; i < *options.frames && !runtime.hasQuit(); ++i) runtime.Frame(1.0 / 60.0);
   } else {
-    engine::SystemClock clock;
+    // The real clock drives time, paced to the target frame rate; --seconds ends it as the
+    // player would.
+    if (options.seconds) runtime.AddSystem(std::make_shared<QuitAfter>(clock, *options.seconds));
     runtime.RunUntilQuit(clock, [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
   }
+  engine::Log::Info("app", std::to_string(runtime.time().frameCount) + " frames in " +
+                               std::to_string(clock.Now() - started) + " s");
 
   int exitCode = 0;
   if (!options.screenshot.empty()) {

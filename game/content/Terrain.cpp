@@ -15,7 +15,7 @@ float TerrainHeight(const TerrainSettings& s, float x, float z) {
             (0.4f + engine::Mathf::PerlinNoise(x * s.noiseScale + 31.7f, z * s.noiseScale + 11.3f));
   if (s.seaSide > 0 && x > s.seaSide) {
     // The coast slopes down into the sea.
-    h = std::min(h, -(x - s.seaSide) * 0.08f);
+    h = std::min(h, -(x - s.seaSide) * 0.2f);
   }
   return h;
 }

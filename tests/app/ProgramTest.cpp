@@ -33,4 +33,23 @@ TEST(Program, HeadlessRunOf600FramesShowsTheFirstScreen) {
   EXPECT_EQ(ReadFile(dir + "/zindle.log").find("no key-value store"), std::string::npos);
 }
 
+// --seconds runs on the real clock at the target frame rate (60), not as fast as frames go.
+TEST(Program, SecondsRunOnTheRealClockAtTheTargetFrameRate) {
+  const std::string bin = ProgramPath();
+  ASSERT_FALSE(bin.empty()) << "ZINDLE_BINARY is not set";
+  std::string dir = FreshDir("zindle_program_seconds");
+  EXPECT_EQ(RunCommand(bin + " --headless --seconds 0.5 --data-dir " + dir + " 2>/dev/null"), 0);
+  std::string log = ReadFile(dir + "/zindle.log");
+  auto at = log.find(" frames in ");
+  ASSERT_NE(at, std::string::npos) << log;
+  auto start = log.rfind("app: ", at) + 5;
+  int frames = std::stoi(log.substr(start, at - start));
+  double seconds = std::stod(log.substr(at + 11));
+  EXPECT_GE(seconds, 0.5);
+  // Unpaced, a headless frame takes microseconds: thousands of frames would run.
+  EXPECT_LE(frames, 60 * seconds + 3);
+  EXPECT_GE(frames, 2);
+  EXPECT_NE(log.find("app: quit"), std::string::npos);
+}
+
 }  // namespace

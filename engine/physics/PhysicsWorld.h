@@ -5,7 +5,11 @@
 //                   the bodies, then the wheel colliders' suspension
 //   FixedStep     - one simulation step of fixedDeltaTime, drag, angular clamp, joint
 //                   breaks, poses written back to transforms
-//   FixedPostStep - contact and trigger enter/stay/exit callbacks
+//   FixedPostStep - contact and trigger enter/stay/exit callbacks, to the behaviours (enabled
+//                   or not) on active objects: the collider's and its body's
+// A collider that is disabled or destroyed ends its contacts at once: the other side gets its
+// exit callbacks then. Queries see poses as of the last step and registrations made since.
+// Transforms of physics objects have hasChanged cleared here once their pose is taken.
 // The layer collision matrix, gravity and the trigger policy of queries live here.
 
 #include <cstdint>

@@ -175,5 +175,25 @@ TEST_F(ContactTest, MaterialsCombineFrictionAndBounce) {
   EXPECT_GT(peakAfterBounce, 1.5f);
 }
 
+TEST_F(ContactTest, FrictionOfTheMaterialsSlowsASlidingBox) {
+  auto ice = std::make_shared<PhysicMaterial>("ice");
+  ice->dynamicFriction = 0.0f;
+  ice->frictionCombine = PhysicMaterialCombine::Minimum;
+  Rigidbody* onIce = nullptr;
+  Rigidbody* onRoad = nullptr;
+  Build([&](Scene& s) {
+    Ground(s);
+    onIce = Box(s, "ice", Vector3(0, 0.5f, 0));
+    onIce->sceneObject()->GetComponent<BoxCollider>()->SetSharedMaterial(ice);
+    onRoad = Box(s, "road", Vector3(0, 0.5f, 10));
+  });
+  Step(5);
+  onIce->SetVelocity(Vector3(5, 0, 0));
+  onRoad->SetVelocity(Vector3(5, 0, 0));
+  Step(25);
+  EXPECT_NEAR(onIce->velocity().x, 5.0f, 0.1f);
+  EXPECT_LT(onRoad->velocity().x, 2.5f) << "0.6 friction takes about 3 m/s in half a second";
+}
+
 }  // namespace
 }  // namespace zindle::test

@@ -37,14 +37,16 @@ std::uint64_t PairKey(std::int64_t a, std::int64_t b) {
 btTransform BodyState::ComTransform(const Vector3& position, const Quaternion& rotation) const {
   btTransform t;
   t.setRotation(Bt(rotation));
-  t.setOrigin(Bt(position + rotation * com));
+  const bool centred = com.x == 0.0f && com.y == 0.0f && com.z == 0.0f;
+  t.setOrigin(Bt(centred ? position : position + rotation * com));
   return t;
 }
 
 void BodyState::ObjectPose(Vector3& position, Quaternion& rotation) const {
   const btTransform& t = body->getWorldTransform();
   rotation = FromBt(t.getRotation());
-  position = FromBt(t.getOrigin()) - rotation * com;
+  const bool centred = com.x == 0.0f && com.y == 0.0f && com.z == 0.0f;
+  position = centred ? FromBt(t.getOrigin()) : FromBt(t.getOrigin()) - rotation * com;
 }
 
 // ---------------------------------------------------------------------------------------------

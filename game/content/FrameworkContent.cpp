@@ -11,6 +11,8 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
+#include "game/content/FeedbackContent.h"
+#include "game/content/Sounds.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
@@ -351,9 +353,19 @@ FrameworkScene BuildFramework(engine::Scene& scene) {
 
 void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   auto make = [&](const char* name) { return scene.CreateObject(name, parent); };
-  make("SoundManager")->AddComponent<SoundManager>();
-  make("IngameMessageManager")->AddComponent<IngameMessageManager>();
-  make("MessagePopupManager")->AddComponent<MessagePopupManager>();
+  // The sound manager, popup, in-game messages, busy overlay, HUD labels and platform services
+  // with their widgets and clips.
+  GameManager* game = parent ? parent->sceneObject()->GetComponent<GameManager>() : nullptr;
+  auto* sound = make("SoundManager")->AddComponent<SoundManager>();
+  BuildSounds(scene, *sound, game ? game->MainAudioMixer : engine::AudioMixer::CreateMaster());
+  SceneObject* ui = scene.Find("UI Root");
+  engine::Transform* uiParent = ui ? ui->transform() : parent;
+  engine::Transform* hud = ui ? ui->transform()->Find("Ingame") : nullptr;
+  BuildMessagePopup(scene, uiParent);
+  BuildIngameMessages(scene, uiParent);
+  BuildClickLock(scene, uiParent);
+  BuildIngameLabels(scene, hud ? hud : uiParent);
+  BuildPlatformServices(scene, parent, CrossPlatformManager::AndroidStore::GooglePlay);
   make("QualityThingie")->AddComponent<QualityThingie>();
   make("CameraManager")->AddComponent<CameraManager>();
   make("VehicleManager")->AddComponent<VehicleManager>();

@@ -3,11 +3,9 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
-#include "engine/math/Ray.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -65,40 +63,7 @@ Bounds Collider::bounds() const {
   if (!ShapeWorld(m_state, t)) return Bounds(transform()->position(), Vector3(0, 0, 0));
   btVector3 lo, hi;
   m_state->shape->getAabb(t, lo, hi);
-  // Bullet pads bounds with the collision margin.
-  const float margin = m_state->shape->getMargin();
-  if (m_state->shape->isConvex() && dynamic_cast<btSphereShape*>(m_state->shape.get()) == nullptr &&
-      dynamic_cast<btCapsuleShape*>(m_state->shape.get()) == nullptr) {
-    lo += btVector3(margin, margin, margin);
-    hi -= btVector3(margin, margin, margin);
-  }
   return Bounds(FromBt((lo + hi) * 0.5f), FromBt(hi - lo));
-}
-
-bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
-  if (auto* w = runtime().GetSystem<PhysicsWorld>()) w->Flush();
-  btTransform t;
-  if (!ShapeWorld(m_state, t) || !(maxDistance > 0)) return false;
-  const float length = std::min(maxDistance, 1e6f);
-  btTransform from(btQuaternion::getIdentity(), Bt(ray.origin));
-  btTransform to(btQuaternion::getIdentity(), Bt(ray.origin + ray.direction * length));
-  btCollisionObject probe;
-  probe.setCollisionShape(m_state->shape.get());
-  probe.setWorldTransform(t);
-  btCollisionWorld::ClosestRayResultCallback cb(from.getOrigin(), to.getOrigin());
-  btCollisionWorld::rayTestSingle(from, to, &probe, m_state->shape.get(), t, cb);
-  if (!cb.hasHit()) return false;
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * length;
-  hit.collider = const_cast<Collider*>(this);
-  hit.rigidbody = attachedRigidbody();
-  return true;
-}
-
-Vector3 Collider::ClosestPoint(const Vector3& position) const {
-  const Bounds b = bounds();
-  return b.ClosestPoint(position);
 }
 
 // --- Shapes ------------------------------------------------------------------------------------

@@ -17,8 +17,6 @@ namespace engine {
 class PhysicMaterial;
 class Rigidbody;
 class PhysicsWorld;
-struct Ray;
-struct RaycastHit;
 
 namespace detail {
 struct ColliderState;
@@ -43,10 +41,6 @@ class Collider : public Behaviour {
   Rigidbody* attachedRigidbody() const;
   /// World bounds of the shape (empty at the object's position when not in the world).
   Bounds bounds() const;
-  /// Casts a ray against this collider only.
-  bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
-  /// The point on the collider nearest to `position` (the position itself when inside).
-  Vector3 ClosestPoint(const Vector3& position) const;
 
   /// The shape must be rebuilt (size, centre, mesh or scale changed).
   void MarkShapeDirty();

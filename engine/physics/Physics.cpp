@@ -124,8 +124,4 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
   return w && w->GetIgnoreLayerCollision(layer1, layer2);
 }
 
-void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->IgnoreCollision(a, b, ignore);
-}
-
 }  // namespace engine

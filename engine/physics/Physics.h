@@ -78,8 +78,6 @@ class Physics {
   /// Layers 0..31; out-of-range layers are refused with an error.
   static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layer1, int layer2);
-  /// Stops two colliders from touching each other (or lets them again).
-  static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
 };
 
 }  // namespace engine

@@ -164,16 +164,6 @@ bool PhysicsWorld::LayersCollide(int layer1, int layer2) const {
   return (m_layerCollides[layer1] >> layer2) & 1u;
 }
 
-void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
-  if (!a || !b || !a->state() || !b->state()) return;
-  auto apply = [&](ColliderState& s, std::int64_t id) {
-    std::erase(s.ignored, id);
-    if (ignore) s.ignored.push_back(id);
-  };
-  apply(*a->state(), b->GetInstanceID());
-  apply(*b->state(), a->GetInstanceID());
-}
-
 // --- Registration ------------------------------------------------------------------------------
 void PhysicsWorld::AddCollider(Collider& collider) {
   if (collider.state()) return;
@@ -688,7 +678,6 @@ void PhysicsWorld::FixedPostStep(Runtime&) {
       ColliderState* cb = Impl::ColliderOf(ob, pt.m_index1);
       if (!ca || !cb) continue;
       if (!LayersCollide(ca->collider->sceneObject()->layer(), cb->collider->sceneObject()->layer())) continue;
-      if (Impl::Ignored(*ca, *cb)) continue;
       const auto key = PairKey(ca->collider->GetInstanceID(), cb->collider->GetInstanceID());
       auto [it, added] = current.try_emplace(key);
       Impl::PairRecord& rec = it->second;

@@ -48,7 +48,6 @@ class PhysicsWorld final : public RuntimeSystem {
   bool LayersCollide(int layer1, int layer2) const;
   /// Whether a query with this policy answers triggers.
   bool HitsTriggers(QueryTriggerInteraction triggers) const;
-  void IgnoreCollision(Collider* a, Collider* b, bool ignore);
 
   // --- Queries (see Physics.h) --------------------------------------------------------------
   bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,

@@ -61,7 +61,7 @@ struct ColliderState {
   Transform* transform = nullptr;  // the collider's, cached
   PhysicsWorld::Impl* world = nullptr;
   bool isWheel = false;
-  BodyState* owner = nullptr;                            // null: static
+  BodyState* owner = nullptr;  // null: static
   // Storage before the shape that reads it, so that the shape is destroyed first.
   std::unique_ptr<btTriangleMesh> triangles;             // storage of an exact mesh
   std::vector<float> heights;                            // storage of a height field
@@ -73,7 +73,6 @@ struct ColliderState {
   // Last pose seen, to tell game moves from our own write-back.
   Vector3 lastPosition, lastScale;
   Quaternion lastRotation;
-  std::vector<std::int64_t> ignored;  // instance ids of colliders never to touch
 };
 
 struct BodyState {

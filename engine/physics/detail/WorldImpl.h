@@ -155,7 +155,6 @@ struct PhysicsWorld::Impl {
     const int la = ca ? ca->collider->sceneObject()->layer() : ba->rb->sceneObject()->layer();
     const int lb = cb ? cb->collider->sceneObject()->layer() : bb->rb->sceneObject()->layer();
     if (!owner.LayersCollide(la, lb)) return false;
-    if (ca && cb && Ignored(*ca, *cb)) return false;
     return true;
   }
 
@@ -164,11 +163,6 @@ struct PhysicsWorld::Impl {
     if (obj->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(obj->getUserPointer());
     auto* b = static_cast<BodyState*>(obj->getUserPointer());
     return b->solids.size() == 1 ? b->solids[0] : nullptr;
-  }
-
-  static bool Ignored(const ColliderState& a, const ColliderState& b) {
-    const auto id = b.collider->GetInstanceID();
-    return std::find(a.ignored.begin(), a.ignored.end(), id) != a.ignored.end();
   }
 
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {

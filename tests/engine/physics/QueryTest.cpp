@@ -36,6 +36,9 @@ TEST_F(QueryTest, RaycastHitRecordAndMasks) {
   EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
   EXPECT_EQ(hit.rigidbody, nullptr);
   EXPECT_EQ(hit.transform(), hit.collider->transform());
+  const Bounds b = hit.collider->bounds();
+  EXPECT_NEAR((b.center - Vector3(0, 0, 5)).magnitude(), 0.0f, 1e-4f);
+  EXPECT_NEAR((b.size() - Vector3(1, 1, 1)).magnitude(), 0.0f, 1e-4f);
 
   struct Case {
     int mask;

@@ -120,6 +120,41 @@ TEST_F(SdlEventsTest, FocusMinimiseAndCloseBecomeApplicationCallbacks) {
   EXPECT_EQ(app->calls, (std::vector<std::string>{"blur", "pause", "resume", "focus", "quit"}));
 }
 
+// A virtual game controller plugged in, moved, pressed and pulled out while the game runs.
+TEST_F(SdlEventsTest, ControllersArriveWithTheirNameAxesAndButtonsAndLeave) {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "Test Pad";
+  int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(device);
+  ASSERT_TRUE(stick) << SDL_GetError();
+  runtime.Frame(1.0 / 60);
+  runtime.Frame(1.0 / 60);
+  ASSERT_EQ(input->GetJoystickNames().size(), 1u);
+  EXPECT_FALSE(input->GetJoystickNames()[0].empty());
+
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickUpdate();
+  runtime.Frame(1.0 / 60);
+  runtime.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(input->GetControllerAxis(0, 0), 1.0f);
+  EXPECT_TRUE(input->GetKey(engine::JoystickButton(1, 0)));
+
+  SDL_JoystickClose(stick);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+  runtime.Frame(1.0 / 60);
+  runtime.Frame(1.0 / 60);
+  // The slot stays listed, empty, as a phone lists a controller that went away.
+  ASSERT_EQ(input->GetJoystickNames().size(), 1u);
+  EXPECT_TRUE(input->GetJoystickNames()[0].empty());
+  EXPECT_FALSE(input->GetKey(engine::JoystickButton(1, 0)));
+}
+
 TEST(SpriteArt, NamesPickShapesAndShapesAreCleanlyCut) {
   struct Case {
     const char* name;

@@ -23,6 +23,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
+#include "engine/ui/UITexture.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ScreenManager.h"
 #include "tests/app/AppTestSupport.h"
@@ -178,6 +179,17 @@ TEST_F(RendererTest, WidgetsDrawWithColourDepthAlphaAndClipping) {
     panel->baseClipRegion = {300, -200, 200, 100};
     panel->clipSoftness = {0, 0};
     Sprite(panelObject, "white", Color(0, 1, 0, 1), 0, {300, -200, 0}, 300, 80);
+    // A texture picture: left half cyan, right half magenta, bottom row first.
+    auto picture = std::make_shared<engine::Texture2D>(2, 1);
+    picture->filterMode = engine::FilterMode::Point;
+    picture->SetPixel(0, 0, Color(0, 1, 1, 1));
+    picture->SetPixel(1, 0, Color(1, 0, 1, 1));
+    picture->Apply();
+    engine::SceneObject* t = scene.CreateObject("Picture", root->transform());
+    t->transform()->SetLocalPosition({-400, 250, 0});
+    auto* texture = t->AddComponent<engine::UITexture>();
+    texture->SetMainTexture(picture);
+    texture->SetDimensions(200, 100);
   });
   runtime.Frame(1.0 / 60);
   engine::RgbaImage image = Capture();
@@ -189,6 +201,8 @@ TEST_F(RendererTest, WidgetsDrawWithColourDepthAlphaAndClipping) {
   Rgb expected{(255 + background.r) / 2, (255 + background.g) / 2, (255 + background.b) / 2};
   EXPECT_TRUE(Near(half, expected, 10)) << half.r << "," << half.g << "," << half.b;
   EXPECT_TRUE(Near(At(image, 300, -200), {0, 255, 0}, 8)) << "inside the clip";
+  EXPECT_TRUE(Near(At(image, -450, 250), {0, 255, 255}, 8)) << "texture, left";
+  EXPECT_TRUE(Near(At(image, -350, 250), {255, 0, 255}, 8)) << "texture, right";
   EXPECT_TRUE(Near(At(image, 180, -200), background, 8)) << "clipped left";
   EXPECT_TRUE(Near(At(image, 420, -200), background, 8)) << "clipped right";
 }

@@ -34,28 +34,6 @@ namespace {
 volatile std::sig_atomic_t g_interrupted = 0;
 void OnSignal(int) { g_interrupted = 1; }
 
-class QuitOnSignal final : public engine::RuntimeSystem {
- public:
-  void FrameStart(engine::Runtime& runtime) override {
-    if (g_interrupted) runtime.Quit();
-  }
-};
-
-// Asks to quit once `seconds` of real time have passed since the first frame.
-class QuitAfter final : public engine::RuntimeSystem {
- public:
-  QuitAfter(const engine::Clock& clock, double seconds) : m_clock(clock), m_seconds(seconds) {}
-  void FrameStart(engine::Runtime& runtime) override {
-    if (m_start < 0) m_start = m_clock.Now();
-    if (m_clock.Now() - m_start >= m_seconds) runtime.Quit();
-  }
-
- private:
-  const engine::Clock& m_clock;
-  double m_seconds;
-  double m_start = -1;
-};
-
 // Labels measure with the font they are drawn in, headless or not, so layout matches the picture.
 class FontPlug final : public engine::RuntimeSystem {
  public:
@@ -89,6 +67,28 @@ class ScreenLog final : public engine::RuntimeSystem {
   ScreenManager::ScreenType m_last = ScreenManager::ScreenType::Unknown;
 };
 
+class QuitOnSignal final : public engine::RuntimeSystem {
+ public:
+  void FrameStart(engine::Runtime& runtime) override {
+    if (g_interrupted) runtime.Quit();
+  }
+};
+
+// Asks to quit once `seconds` of real time have passed since the first frame.
+class QuitAfter final : public engine::RuntimeSystem {
+ public:
+  QuitAfter(const engine::Clock& clock, double seconds) : m_clock(clock), m_seconds(seconds) {}
+  void FrameStart(engine::Runtime& runtime) override {
+    if (m_start < 0) m_start = m_clock.Now();
+    if (m_clock.Now() - m_start >= m_seconds) runtime.Quit();
+  }
+
+ private:
+  const engine::Clock& m_clock;
+  double m_seconds;
+  double m_start = -1;
+};
+
 void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& e) {
   using Type = engine::PointerEvent::Type;
   for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) {
@@ -119,6 +119,13 @@ bool WriteScreenshot(const engine::RgbaImage& image, const std::string& path) {
 }
 
 }  // namespace
+
+void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::shared_ptr<const engine::UIFont> font) {
+  engine::InputDevices::Of(runtime);
+  runtime.AddSystem(std::make_shared<engine::ServiceHub>(data));
+  if (font) runtime.AddSystem(std::make_shared<FontPlug>(std::move(font)));
+  runtime.AddSystem(std::make_shared<ScreenLog>());
+}
 
 int RunProgram(const Options& options) {
   engine::DataFolder data(options.dataDir.empty() ? engine::DataFolder::DefaultRoot() : options.dataDir);
@@ -171,9 +178,8 @@ int RunProgram(const Options& options) {
     events->SetWindowSize(window->width(), window->height());
     runtime.AddSystem(events);
   }
-  engine::InputDevices::Of(runtime);
+  AddProgramSystems(runtime, &data, font);
   GameStore::Attach(runtime, engine::KeyValueStore::Open(data.PathOf(kStoreFileName)));
-  runtime.AddSystem(std::make_shared<engine::ServiceHub>(&data));
   engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
   if (!headless) audio.SetBackend(std::make_unique<engine::SdlAudioBackend>());
   engine::Log::Info("app", "audio " + audio.backend().name());
@@ -186,8 +192,6 @@ int RunProgram(const Options& options) {
   world.screenHeight = height;
   // Tiers 1..3 on the command line are the engine's 0..2.
   if (options.graphicsTier) engine::QualitySettings::SetGraphicsTier(*options.graphicsTier - 1);
-  if (font) runtime.AddSystem(std::make_shared<FontPlug>(font));
-  runtime.AddSystem(std::make_shared<ScreenLog>());
 
   std::shared_ptr<engine::GLRenderer> renderer;
   if (context) {

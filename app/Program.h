@@ -3,11 +3,15 @@
 // scene and runs it until the player quits (or for the frames or seconds asked for).
 
 #include <functional>
+#include <memory>
 
 #include "app/Options.h"
 
 namespace engine {
+class DataFolder;
+class Runtime;
 class Scene;
+class UIFont;
 }
 
 namespace zindle::app {
@@ -17,6 +21,10 @@ inline constexpr const char* kStoreFileName = "prefs.db";
 
 /// Builds the scene the program starts on.
 void BuildStartScene(engine::Scene& scene);
+
+/// The systems every run has, with or without a window: input devices, services (keeping their
+/// files in `data`, may be null), labels measured with `font` (may be null) and the screen log.
+void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::shared_ptr<const engine::UIFont> font);
 
 /// Runs the program; returns the process exit code.
 int RunProgram(const Options& options);

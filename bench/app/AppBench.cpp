@@ -7,20 +7,17 @@
 #include "app/Program.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/InputDevices.h"
 #include "engine/platform/GraphicsContext.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
 #include "engine/storage/KeyValueStore.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UIRoot.h"
 #include "game/framework/GameStore.h"
 #include "game/framework/SaveDataManager.h"
 #include "game/framework/ScreenManager.h"
 
 namespace {
 
-// The runtime of the program without its window: store, devices, the default scene on its menu.
+// The runtime of the program without its window: its systems, a store, the default scene on its menu.
 void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font) {
   engine::Log::SetStderr(false);
   auto store = engine::KeyValueStore::InMemory();
@@ -29,11 +26,9 @@ void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::T
   settings.personalisedAds = 2;
   store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
                    codec.EncryptData(settings));
-  engine::InputDevices::Of(runtime);
+  zindle::app::AddProgramSystems(runtime, nullptr, font);
   GameStore::Attach(runtime, std::move(store));
   runtime.Build(zindle::app::BuildStartScene);
-  if (font)
-    for (engine::UILabel* label : runtime.scene().FindObjectsOfType<engine::UILabel>(true)) label->SetFont(font);
   runtime.Frames(30, 1.0 / 60);
 }
 

@@ -138,6 +138,26 @@ TEST_F(WheelColliderTest, AirborneWheelReportsNoHitAndSteerTurnsTheHit) {
   EXPECT_NEAR(SprungSum(), 1000.0f, 0.5f);
 }
 
+/// Pushes its body forward in every physics step, as a vehicle controller would.
+class Pusher : public Behaviour {
+  ENGINE_COMPONENT(Pusher)
+
+ public:
+  Pusher() = default;
+  void FixedUpdate() override { GetComponent<Rigidbody>()->AddRelativeForce(Vector3(0, 0, 3000.0f)); }
+};
+
+TEST_F(WheelColliderTest, DrivenBodyStaysOnItsWheels) {
+  Car();
+  body->SetCenterOfMass(Vector3(0, -0.1f, 0));
+  StepSeconds(1.0);
+  body->sceneObject()->AddComponent<Pusher>();
+  StepSeconds(4.0);
+  EXPECT_NEAR(body->velocity().z, 3.0f * 4.0f, 0.5f) << "3 m/s^2 for 4 s";
+  for (auto* w : wheels) EXPECT_TRUE(w->isGrounded());
+  EXPECT_LT(Vector3::Angle(body->transform()->up(), Vector3::up), 2.0f);
+}
+
 TEST_F(WheelColliderTest, SphereCastWheelFindsTheGround) {
   Car();
   for (auto* w : wheels) w->useSphereCast = true;

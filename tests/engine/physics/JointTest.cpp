@@ -78,6 +78,24 @@ TEST_F(JointTest, MovingTheCentreOfMassKeepsTheJointInPlace) {
   EXPECT_NEAR(Quaternion::Angle(body->transform()->rotation(), Quaternion::identity), 0.0f, 1.0f);
 }
 
+TEST_F(JointTest, LinearDriveHoldsABodyLikeASpring) {
+  Rigidbody* body = nullptr;
+  Build([&](Scene& s) {
+    body = Box(s, "load", Vector3(0, 10, 0), 10.0f);
+    auto* joint = body->sceneObject()->AddComponent<ConfigurableJoint>();
+    joint->xMotion = joint->zMotion = ConfigurableJointMotion::Locked;
+    joint->angularXMotion = joint->angularYMotion = joint->angularZMotion = ConfigurableJointMotion::Locked;
+    joint->yMotion = ConfigurableJointMotion::Free;
+    joint->yDrive.positionSpring = 1000.0f;
+    joint->yDrive.positionDamper = 150.0f;
+    joint->SetAxis(Vector3::right);
+  });
+  StepSeconds(5.0);
+  // Sags by m g / k = 10 * 9.81 / 1000.
+  EXPECT_NEAR(body->position().y, 10.0f - 0.0981f, 0.01f);
+  EXPECT_NEAR(body->position().x, 0.0f, 1e-3f);
+}
+
 TEST_F(JointTest, HitchCanBeMadeUnbreakableAtRunTime) {
   Rigidbody* body = nullptr;
   FixedJoint* joint = nullptr;

@@ -93,9 +93,8 @@ void TrueTypeFont::Bake() const {
   m_baked = true;
   m_sheet.assign(static_cast<std::size_t>(kSheetSize) * kSheetSize * 2, 0);
   for (int half = 0; half < 2; ++half) {
-    const Face& face = half == 0 ? *m_regular : FaceOf(true);
-    Face& target = const_cast<Face&>(half == 0 ? *m_regular : (m_bold ? *m_bold : *m_regular));
     if (half == 1 && !m_bold) break;  // bold draws from the regular glyphs
+    Face& face = half == 0 ? *m_regular : *m_bold;
     stbtt_pack_context pack;
     unsigned char* pixels = m_sheet.data() + static_cast<std::size_t>(half) * kSheetSize * kSheetSize;
     if (!stbtt_PackBegin(&pack, pixels, kSheetSize, kSheetSize, 0, 2, nullptr)) continue;
@@ -123,8 +122,8 @@ void TrueTypeFont::Bake() const {
       pc.y0 = static_cast<unsigned short>(pc.y0 + half * kSheetSize);
       pc.y1 = static_cast<unsigned short>(pc.y1 + half * kSheetSize);
     }
-    for (int i = 0; i < 224; ++i) target.baked[static_cast<char32_t>(32 + i)] = latin[static_cast<std::size_t>(i)];
-    for (std::size_t i = 0; i < extra.size(); ++i) target.baked[static_cast<char32_t>(extraCodes[i])] = extra[i];
+    for (int i = 0; i < 224; ++i) face.baked[static_cast<char32_t>(32 + i)] = latin[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < extra.size(); ++i) face.baked[static_cast<char32_t>(extraCodes[i])] = extra[i];
   }
 }
 

@@ -1,9 +1,8 @@
 // GameManager: pause and mute, the back key, vehicle and walking mode, control settings,
 // per-frame work and the quit statistics.
-#include <charconv>
-
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/formats/NumberFormat.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UIWidget.h"
@@ -27,13 +26,6 @@
 namespace {
 constexpr const char* kTag = "framework";
 using Screen = ScreenManager::ScreenType;
-
-// Shortest text that reads back as the same float, as the statistics show miles.
-std::string FloatText(float v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::string("0");
-}
 
 void SetLabelText(engine::UILabel* label, const std::string& text) {
   if (label) label->SetText(text);
@@ -287,6 +279,6 @@ void GameManager::OnApplicationQuit() {
   VehicleManager* vehicles = vehMan();
   float session = vehicles ? vehicles->TotalDriveDistanceSession : 0;
   float total = vehicles ? vehicles->TotalDriveDistance : 0;
-  FirebaseAnalyticsManager::LogEvent(category, label, FloatText(session) + " Miles Driven (Session)");
-  FirebaseAnalyticsManager::LogEvent(category, label, FloatText(total) + " Miles Driven (Total)");
+  FirebaseAnalyticsManager::LogEvent(category, label, engine::FormatRoundTrip(session) + " Miles Driven (Session)");
+  FirebaseAnalyticsManager::LogEvent(category, label, engine::FormatRoundTrip(total) + " Miles Driven (Total)");
 }

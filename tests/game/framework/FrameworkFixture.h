@@ -2,10 +2,12 @@
 // A scene with the framework's content, an in-memory store and recording stand-ins for the
 // managers of the later subsystems, so tests can see what the framework asked of them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputDevices.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
@@ -26,10 +28,24 @@
 
 namespace zindle::test {
 
-/// Every call the stand-ins receive, in order, as "Manager.Call".
+/// Every call the stand-ins receive, in order, as "Manager.Call", with the frame it came in.
 struct CallLog {
   std::vector<std::string> calls;
-  void Add(std::string c) { calls.push_back(std::move(c)); }
+  std::vector<std::int64_t> frames;
+  void Add(std::string c) {
+    calls.push_back(std::move(c));
+    frames.push_back(engine::Time::frameCount());
+  }
+  void Clear() {
+    calls.clear();
+    frames.clear();
+  }
+  /// The frame of the first such call, or -1.
+  std::int64_t FrameOf(const std::string& c) const {
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      if (calls[i] == c) return frames[i];
+    return -1;
+  }
   bool Has(const std::string& c) const {
     for (const auto& x : calls)
       if (x == c) return true;

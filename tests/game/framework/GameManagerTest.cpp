@@ -143,13 +143,45 @@ TEST_F(GameManagerTest, LevelEntryWithAnInterstitialThatLoads) {
   EXPECT_TRUE(fw.game->MapObjects[0]->activeSelf());
 }
 
+TEST_F(GameManagerTest, LevelEntryWaitsInRealTimeEndsOfFrameAndNextFrames) {
+  BuildScene();
+  // The load ends at once without an ad: end of frame and 0.5 s, then the top-up.
+  ads->onLoad = RecordingAds::Load::Nothing;
+  engine::Time::SetTimeScale(0.25f);  // real-time waits do not stretch with the time scale
+  const double clicked = engine::Time::realtimeSinceStartupAsDouble();
+  ClickMap(0);
+  double loadAt = -1, fuelAt = -1;
+  std::int64_t ingameFrame = -1, modelsOffFrame = -1;
+  for (int i = 0; i < 600 && modelsOffFrame < 0; ++i) {
+    Step(1);
+    const double now = engine::Time::realtimeSinceStartupAsDouble() - clicked;
+    if (loadAt < 0 && calls.Has("Ads.LoadInterstitial")) loadAt = now;
+    if (fuelAt < 0 && calls.Has("Fuel.SetMinFuel")) fuelAt = now;
+    if (ingameFrame < 0 && screens().IsIngame()) ingameFrame = engine::Time::frameCount();
+    if (ingameFrame >= 0 && modelsOffFrame < 0 && !game().menuModels[0]->activeSelf())
+      modelsOffFrame = engine::Time::frameCount();
+  }
+  engine::Time::SetTimeScale(1);
+  ASSERT_GT(modelsOffFrame, 0) << "level entry never ended";
+  EXPECT_NEAR(loadAt, 0.5, 0.04) << "0.5 s of real time on the loading screen";
+  EXPECT_NEAR(fuelAt - loadAt, 0.5, 0.04) << "end of frame, then 0.5 s of real time";
+
+  const std::int64_t cancel = calls.FrameOf("Ads.CancelInterstitial");
+  ASSERT_EQ(calls.FrameOf("Fuel.SetMinFuel"), cancel);
+  EXPECT_EQ(calls.FrameOf("Traffic.DespawnAll") - cancel, 9) << "ten ends of frame, the first in the same frame";
+  EXPECT_EQ(calls.FrameOf("Vehicles.Spawn levelEnter") - calls.FrameOf("Traffic.DespawnAll"), 1);
+  EXPECT_EQ(calls.FrameOf("Camera.Mode 2") - calls.FrameOf("Vehicles.Spawn levelEnter"), 1);
+  EXPECT_EQ(ingameFrame - calls.FrameOf("Camera.Mode 2"), 3);
+  EXPECT_EQ(modelsOffFrame - ingameFrame, 1);
+}
+
 TEST_F(GameManagerTest, InterstitialThatNeverLoadsEndsTheWaitEvenWithTimeFrozen) {
   BuildScene();
   ads->onLoad = RecordingAds::Load::Loading;
   // Time scale 1; a flight tutorial's freeze; a pause's 0: the wait is bounded in real time.
   for (float scale : {1.0f, 1e-9f, 0.0f}) {
     SCOPED_TRACE(scale);
-    calls.calls.clear();
+    calls.Clear();
     screens().SetScreen(S::Menu);
     engine::Time::SetTimeScale(scale);
     ClickMap(1);
@@ -167,7 +199,7 @@ TEST_F(GameManagerTest, InterstitialThatNeverLoadsEndsTheWaitEvenWithTimeFrozen)
 TEST_F(GameManagerTest, TvBuildNeverLoadsAnInterstitialNorTopsUpFuel) {
   options.androidTV = true;
   BuildScene();
-  calls.calls.clear();
+  calls.Clear();
   ClickMap(0);
   ASSERT_GT(RunUntilIngame(), 0);
   EXPECT_TRUE(game().InterstitialWanted);
@@ -404,7 +436,7 @@ TEST_F(GameManagerTest, WalkingAndDrivingSwitchHudCameraPlayerAndTraffic) {
   engine::SceneObject* wall = scene().CreateObject("Wall");
   wall->transform()->SetPosition({2.5f, 0, 5});
   wall->AddComponent<engine::BoxCollider>();
-  calls.calls.clear();
+  calls.Clear();
   game().SetVehicleMode(false);
   EXPECT_TRUE(calls.Has("Message Driver door blocked! Cannot get out of vehicle here."));
   EXPECT_TRUE(game().IsInVehicleMode) << "a blocked door changes nothing else";
@@ -518,15 +550,16 @@ TEST_F(GameManagerTest, FocusChangeClearsTouchAxesAndQuitSendsStatistics) {
   EXPECT_EQ(fw.input->GetExtraAxisVal("Acceleration"), 0.0f);
 
   game().AnalyticsTotalRefuels = 3;
-  vehicles->TotalDriveDistanceSession = 1.5f;
-  vehicles->TotalDriveDistance = 12.25f;
+  // A short session and a long history: plain decimals, never an exponent.
+  vehicles->TotalDriveDistanceSession = 0.0003f;
+  vehicles->TotalDriveDistance = 123456.5f;
   runtime.Quit();
   Step(1);
   const std::string head = "event Session Exit Stats / 3 Fuels, 0 Refills / ";
   EXPECT_TRUE(log.Contains(head + "0 Interstitial Impressions"));
   EXPECT_TRUE(log.Contains(head + "0 Banner Impressions"));
-  EXPECT_TRUE(log.Contains(head + "1.5 Miles Driven (Session)"));
-  EXPECT_TRUE(log.Contains(head + "12.25 Miles Driven (Total)"));
+  EXPECT_TRUE(log.Contains(head + "0.0003 Miles Driven (Session)"));
+  EXPECT_TRUE(log.Contains(head + "123456.5 Miles Driven (Total)"));
 }
 
 TEST_F(GameManagerTest, FlashingButtonsPlayAndStopWhite) {

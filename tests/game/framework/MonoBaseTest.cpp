@@ -2,6 +2,7 @@
 // shortcuts and the start-up order that has the records loaded before anyone reads them.
 #include <gtest/gtest.h>
 
+#include "engine/physics/Rigidbody.h"
 #include "game/framework/GameStore.h"
 #include "game/framework/MonoBase.h"
 #include "game/framework/SaveDataManager.h"
@@ -56,6 +57,8 @@ TEST_F(MonoBaseTest, PoseShortcutsAndZeroMe) {
   EXPECT_EQ(probe->pos(), (engine::Vector3{1, 2, 3}));
   EXPECT_EQ(probe->trans(), probe->transform());
   EXPECT_EQ(probe->rb(), nullptr) << "no rigid body: none, on every call";
+  // The missing body is remembered: one added later is not looked up.
+  probe->sceneObject()->AddComponent<engine::Rigidbody>();
   EXPECT_EQ(probe->rb(), nullptr);
   probe->SetForward({1, 0, 0});
   EXPECT_EQ(probe->forward(), (engine::Vector3{1, 0, 0}));

@@ -14,6 +14,7 @@
 #include "engine/services/AdsService.h"
 #include "engine/services/ServiceHub.h"
 #include "engine/ui/UIRoot.h"
+#include "engine/ui/UISprite.h"
 
 namespace engine {
 
@@ -115,6 +116,13 @@ void GLRenderer::DrawFrame(Runtime& runtime, bool present) {
   if (!d.BindTarget(m_context, w, h)) {
     Log::Error("render", d.error);
     return;
+  }
+  if (d.frame == 0) {
+    // Draw every sprite picture the scene names up front, hidden screens included, so a screen
+    // that opens later does not stall on its pictures.
+    for (UISprite* sprite : runtime.scene().FindObjectsOfType<UISprite>(true))
+      d.ui.PrepareSprite(sprite->spriteName(), sprite->GetAtlasSprite(), sprite->type == UISprite::Type::Sliced,
+                         static_cast<float>(sprite->width()), static_cast<float>(sprite->height()));
   }
   gl::SceneStats scene = d.scene.Draw(runtime, w, h);
 

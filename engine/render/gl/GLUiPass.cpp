@@ -266,26 +266,32 @@ void UiPass::DrawList(const UIRoot& root, const UIDrawList& list) {
   }
 }
 
-void UiPass::DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip) {
-  const std::string name = item.spriteName ? *item.spriteName : std::string("white");
+UiPass::SpriteSize UiPass::SizeFor(const UISpriteData* data, bool sliced, float width, float height) {
   // A sprite with atlas data keeps its pixel size and borders. An unknown name gets a picture
   // of the widget's own size when drawn whole (so its shape keeps its proportions), or one that
   // slices well.
-  int w = 64, h = 64, bl = 20, br = 20, bt = 20, bb = 20;
-  if (!item.sliced) {
+  SpriteSize s;
+  if (data && data->width > 0 && data->height > 0) {
+    s = {data->width, data->height, data->borderLeft, data->borderRight, data->borderTop, data->borderBottom};
+  } else if (!sliced) {
     // Sizes step by 16 so widgets that grow or shrink reuse a few pictures.
     auto step = [](float units) { return std::max(16, static_cast<int>(std::lround(units / 16.0f)) * 16); };
-    w = step(Length(item.corners[0], item.corners[3]));
-    h = step(Length(item.corners[0], item.corners[1]));
+    s.w = step(width);
+    s.h = step(height);
   }
-  if (item.sprite && item.sprite->width > 0 && item.sprite->height > 0) {
-    w = item.sprite->width;
-    h = item.sprite->height;
-    bl = item.sprite->borderLeft;
-    br = item.sprite->borderRight;
-    bt = item.sprite->borderTop;
-    bb = item.sprite->borderBottom;
-  }
+  return s;
+}
+
+void UiPass::PrepareSprite(const std::string& name, const UISpriteData* data, bool sliced, float width, float height) {
+  SpriteSize size = SizeFor(data, sliced, width, height);
+  m_sprites.Get(name, size.w, size.h);
+}
+
+void UiPass::DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip) {
+  const std::string name = item.spriteName ? *item.spriteName : std::string("white");
+  const SpriteSize size =
+      SizeFor(item.sprite, item.sliced, Length(item.corners[0], item.corners[3]), Length(item.corners[0], item.corners[1]));
+  const int w = size.w, h = size.h, bl = size.left, br = size.right, bt = size.top, bb = size.bottom;
   const SpriteSheet::Entry& e = m_sprites.Get(name, w, h);
   const float sheet = static_cast<float>(SpriteSheet::kSize);
   const float u0 = e.x / sheet, u1 = (e.x + e.w) / sheet, vTop = e.y / sheet, vBottom = (e.y + e.h) / sheet;

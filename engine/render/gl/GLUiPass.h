@@ -65,6 +65,8 @@ class UiPass {
   SpriteSheet& sprites() { return m_sprites; }
   void Begin(int width, int height);
   void DrawList(const UIRoot& root, const UIDrawList& list);
+  /// Draws the picture of a sprite ahead of its first use (the renderer's start-up pass).
+  void PrepareSprite(const std::string& name, const UISpriteData* data, bool sliced, float width, float height);
   /// A filled rect in pixels.
   void Rect(float x0, float y0, float x1, float y1, const Color& color);
   /// Text in pixels from the pen at (x, baseline y), `size` pixels high; returns its width.
@@ -85,6 +87,10 @@ class UiPass {
             const PixelClip& clip);
   void Flush();
   void DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip);
+  struct SpriteSize {
+    int w = 64, h = 64, left = 20, right = 20, top = 20, bottom = 20;
+  };
+  static SpriteSize SizeFor(const UISpriteData* data, bool sliced, float width, float height);
   void DrawTexture(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip);
   void DrawLabel(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip);
   GLuint FontTexture();

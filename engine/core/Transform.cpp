@@ -19,11 +19,9 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 
 // --- Cache ----------------------------------------------------------------------------------
 void Transform::MarkDirty() {
+  // The whole subtree is walked: a watcher may have cleared a descendant's hasChanged without
+  // reading its pose, so a dirty cache alone does not say the flags below are set.
   hasChanged = true;
-  if (m_dirty) {
-    // Children are dirty whenever their parent is; no need to walk further.
-    return;
-  }
   m_dirty = true;
   for (Transform* child : m_children) child->MarkDirty();
 }

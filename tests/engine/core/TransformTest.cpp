@@ -66,6 +66,15 @@ TEST_F(Transforms, HierarchyQueries) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "cycle"));
 }
 
+TEST_F(Transforms, HasChangedReachesEveryDescendant) {
+  Transform* grandchild = scene().CreateObject("grandchild", child)->transform();
+  parent->SetLocalPosition({1, 0, 0});
+  grandchild->hasChanged = false;  // cleared by a watcher that did not read the pose
+  parent->SetLocalPosition({2, 0, 0});
+  EXPECT_TRUE(grandchild->hasChanged);
+  ExpectNear(grandchild->position(), {4, 0, 0});
+}
+
 TEST_F(Transforms, ZeroScaleIsSafe) {
   parent->SetLocalScale({0, 1, 1});
   Vector3 p = parent->InverseTransformPoint({5, 5, 5});

@@ -60,7 +60,7 @@ class GameManager : public MonoBase {
   // --- Runtime state --------------------------------------------------------------------------
   bool IsPaused = false;
   bool IsMuted = false;
-  float TimescaleBeforePause = 1;
+  float TimescaleBeforePause = 0;
   bool MutedStateBeforePause = false;
   bool InterstitialWanted = false;
   bool isBackscreenOpen = false;

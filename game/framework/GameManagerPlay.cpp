@@ -91,6 +91,7 @@ void GameManager::SetVehicleMode(bool WantVehicleMode) {
       messages->ShowMessage("Driver door blocked! Cannot get out of vehicle here.", 5, 1);
     return;
   }
+  if (!exit) engine::Log::Warning(kTag, "the active vehicle has no exit point; the player is not placed");
   IsInVehicleMode = WantVehicleMode;
   SetAll(VehicleModeUI, WantVehicleMode);
   SetAll(WalkingModeUI, !WantVehicleMode);

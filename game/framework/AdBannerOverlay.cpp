@@ -23,7 +23,7 @@ bool AdBannerOverlay::IsActiveBannerWanted() const {
 }
 
 void AdBannerOverlay::HideAsOverlay() {
-  if (AdMob_Manager* ads = AdMob_Manager::instance.get()) ads->HideBannerAd(true);
+  if (AdMob_Manager* ads = AdMob_Manager::instance.get()) HideOn(*ads);
 }
 
 void AdBannerOverlay::ShowActiveBanner() {

@@ -28,7 +28,16 @@ class AdBannerOverlay : public engine::RuntimeSystem {
   virtual void ShowActiveBanner();
 
   // The ad manager's banner members arrive with its own work; until it declares them the wanted
-  // check answers false and the show does nothing, so no level is pushed without its pop.
+  // check answers false and neither the hide nor the show is called, so no level is pushed
+  // without its pop.
+  template <class Ads>
+  static constexpr bool CanShowActive() {
+    return requires(Ads& ads) { ads.ShowBannerAd(ads.activeBannerRefId, false); };
+  }
+  template <class Ads>
+  static void HideOn(Ads& ads) {
+    if constexpr (CanShowActive<Ads>()) ads.HideBannerAd(true);
+  }
   template <class Ads>
   static bool ActiveWantedOn(const Ads& ads) {
     if constexpr (requires { ads.bannerWantedVisible[ads.activeBannerRefId]; })
@@ -38,7 +47,6 @@ class AdBannerOverlay : public engine::RuntimeSystem {
   }
   template <class Ads>
   static void ShowActiveOn(Ads& ads) {
-    if constexpr (requires { ads.ShowBannerAd(ads.activeBannerRefId, false); })
-      ads.ShowBannerAd(ads.activeBannerRefId, false);
+    if constexpr (CanShowActive<Ads>()) ads.ShowBannerAd(ads.activeBannerRefId, false);
   }
 };

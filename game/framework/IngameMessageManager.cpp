@@ -47,9 +47,12 @@ void IngameMessageManager::SetIcon(const std::string& inString) {
   if (regularIcon) regularIcon->SetSpriteName(inString);
 }
 
+// The shown time jumps to the end too: a message cleared while fading in would otherwise
+// fade back in and be left half visible when it ends.
 void IngameMessageManager::ClearMessages() {
   SetBannerAlpha(0);
   ActiveMessageFadeTime = 0;
+  ActiveMessageDisplayTime = std::max(ActiveMessageDisplayTime, FadeInOutTime);
 }
 
 void IngameMessageManager::Update() {

@@ -2,12 +2,8 @@
 
 #include "engine/render/RenderWorld.h"
 
-engine::Rect ScreenFacts::safeArea() {
-  if (s_hasSafeArea) return s_safeArea;
-  return {0.0f, 0.0f, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
-}
-
-void ScreenFacts::SetSafeArea(const engine::Rect& area) {
-  s_safeArea = area;
-  s_hasSafeArea = true;
-}
+float ScreenFacts::dpi() { return engine::Screen::dpi(); }
+void ScreenFacts::SetDpi(float value) { engine::Screen::SetDpi(value); }
+engine::Rect ScreenFacts::safeArea() { return engine::Screen::safeArea(); }
+void ScreenFacts::SetSafeArea(const engine::Rect& area) { engine::Screen::SetSafeArea(area); }
+void ScreenFacts::ClearSafeArea() { engine::Screen::ClearSafeArea(); }

@@ -164,20 +164,28 @@ struct BannerAds {
   int activeBannerRefId = 1;
   std::vector<std::string> calls;
   void ShowBannerAd(int slot, bool forceShow) { calls.push_back(std::to_string(slot) + (forceShow ? " forced" : " pop")); }
+  void HideBannerAd(bool isOverlay) { calls.push_back(isOverlay ? "push" : "hide"); }
 };
-struct NoBannerAds {};
+// The hide alone: a push would never be popped.
+struct NoBannerAds {
+  std::vector<std::string> calls;
+  void HideBannerAd(bool isOverlay) { calls.push_back(isOverlay ? "push" : "hide"); }
+};
 
 TEST(AdBannerOverlay, UsesTheAdManagersBannerMembersOnceDeclared) {
   BannerAds ads;
   EXPECT_TRUE(AdBannerOverlay::ActiveWantedOn(ads));
   ads.activeBannerRefId = 0;
   EXPECT_FALSE(AdBannerOverlay::ActiveWantedOn(ads));
+  AdBannerOverlay::HideOn(ads);
   AdBannerOverlay::ShowActiveOn(ads);
-  EXPECT_EQ(ads.calls, std::vector<std::string>{"0 pop"});
+  EXPECT_EQ(ads.calls, (std::vector<std::string>{"push", "0 pop"}));
 
   NoBannerAds none;
   EXPECT_FALSE(AdBannerOverlay::ActiveWantedOn(none));
-  AdBannerOverlay::ShowActiveOn(none);  // nothing to call
+  AdBannerOverlay::HideOn(none);
+  AdBannerOverlay::ShowActiveOn(none);
+  EXPECT_TRUE(none.calls.empty());
 }
 
 }  // namespace

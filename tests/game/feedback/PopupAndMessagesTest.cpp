@@ -126,6 +126,15 @@ TEST_F(MessagesTest, QueueHoldsEachTextOnceAndForcedMessagesJumpIn) {
   Step(1);
   EXPECT_EQ(messages->MessageLabel->text(), "Cash +50");
   EXPECT_TRUE(Queue().empty());
+
+  // Cleared while fading in, it does not fade back in and ends hidden.
+  StepSeconds(0.3);
+  ASSERT_GT(Alpha(), 0.0f);
+  messages->ClearMessages();
+  Step(1);
+  EXPECT_FALSE(messages->IsMessageVisible);
+  StepSeconds(1);
+  EXPECT_EQ(Alpha(), 0.0f);
 }
 
 TEST_F(MessagesTest, FadesInStaysAndFadesOutOnUnpausedInGameTime) {

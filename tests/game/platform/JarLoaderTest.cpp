@@ -60,7 +60,7 @@ class JarLoaderTest : public zindle::test::SceneFixture {
 TEST_F(JarLoaderTest, DesktopAnswersWithTheEngineFallbacks) {
   ScreenFacts::SetDpi(160.5f);
   EXPECT_EQ(JarLoader::GetDensity(), 160);
-  ScreenFacts::SetDpi(161.5f);
+  engine::Screen::SetDpi(161.5f);  // the engine screen's own figure
   EXPECT_EQ(JarLoader::GetDensity(), 162);
   EXPECT_EQ(JarLoader::GetXDPI(), 162.0f);
   EXPECT_EQ(JarLoader::GetYDPI(), 162.0f);
@@ -75,7 +75,7 @@ TEST_F(JarLoaderTest, DesktopAnswersWithTheEngineFallbacks) {
   EXPECT_EQ(area.width, 1280.0f);
   EXPECT_EQ(area.height, 720.0f);
   EXPECT_FALSE(JarLoader::DeviceHasNotch());
-  ScreenFacts::SetSafeArea({0, 0, 1280, 690});
+  engine::Screen::SetSafeArea({0, 0, 1280, 690});
   EXPECT_TRUE(JarLoader::DeviceHasNotch()) << "the safe area stops short of the top";
   // Nothing to call: these only must not fail.
   JarLoader::DoVibration(100, 1);

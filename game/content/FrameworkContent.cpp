@@ -16,6 +16,7 @@
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
+#include "game/controls/AccelerometerManager.h"
 #include "game/controls/CameraManager.h"
 #include "game/framework/IngameMessageManager.h"
 #include "game/framework/MessagePopupManager.h"
@@ -368,6 +369,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   BuildPlatformServices(scene, parent, CrossPlatformManager::AndroidStore::GooglePlay);
   make("QualityThingie")->AddComponent<QualityThingie>();
   make("CameraManager")->AddComponent<CameraManager>();
+  make("AccelerometerManager")->AddComponent<AccelerometerManager>();
   make("VehicleManager")->AddComponent<VehicleManager>();
   make("TrafficLaneManager")->AddComponent<TrafficLaneManager>();
   make("PopulationManager")->AddComponent<PopulationManager>();

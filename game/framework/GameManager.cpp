@@ -154,7 +154,7 @@ engine::Routine GameManager::LevelEntry() {
   } else {
     engine::Log::Warning(kTag, "level entry: no vehicle manager");
   }
-  AccelerometerManager::SetCalibrationAngle();
+  if (AccelerometerManager* tilt = AccelerometerManager::Instance.get()) tilt->SetCalibrationAngle();
   co_await engine::Wait::NextFrame();
 
   if (GameManager* game = Instance.get()) game->SetVehicleMode(true);

@@ -12,6 +12,7 @@
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
 #include "game/content/FrameworkContent.h"
+#include "game/controls/AccelerometerManager.h"
 #include "game/controls/CameraManager.h"
 #include "game/framework/GameStore.h"
 #include "game/framework/IngameMessageManager.h"
@@ -110,6 +111,14 @@ class RecordingVehicles : public VehicleManager {
   void LoadSavedVehicleSelection() override { log->Add("Vehicles.LoadSaved"); }
   void SimpleSpawn(const std::string& source, SpawnLoc, int) override { log->Add("Vehicles.Spawn " + source); }
   void SaveDriveDistance() override { log->Add("Vehicles.SaveDriveDistance"); }
+};
+
+class RecordingTilt : public AccelerometerManager {
+  ENGINE_COMPONENT(RecordingTilt)
+ public:
+  CallLog* log = nullptr;
+  RecordingTilt() = default;
+  void SetCalibrationAngle() override { log->Add("Tilt.Calibrate"); }
 };
 
 class RecordingFuel : public FuelManager {
@@ -251,6 +260,7 @@ class FrameworkFixture : public SceneFixture {
       Add<RecordingMessages>(s, "Messages");
       Add<RecordingPopups>(s, "Popups");
       Add<RecordingSound>(s, "Sound");
+      Add<RecordingTilt>(s, "Tilt");
       s.CreateObject("Nag", fw.managers->transform())->AddComponent<NagManager>();
     });
     Step(1);

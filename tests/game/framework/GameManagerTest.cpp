@@ -129,10 +129,10 @@ TEST_F(GameManagerTest, LevelEntryWithAnInterstitialThatLoads) {
   double took = RunUntilIngame();
   ASSERT_GT(took, 0.5) << "end of frame and 0.5 s more before going on";
 
-  std::vector<std::string> order = {"Vehicles.LoadSaved",        "Ads.LoadInterstitial", "Fuel.SetMinFuel",
-                                    "Ads.CancelInterstitial",    "Traffic.DespawnAll",   "Vehicles.Spawn levelEnter",
-                                    "Vehicles.SaveDriveDistance", "Camera.Mode 2",        "Camera.SetAngle",
-                                    "Camera.SetInitial"};
+  std::vector<std::string> order = {"Vehicles.LoadSaved",     "Ads.LoadInterstitial",       "Fuel.SetMinFuel",
+                                    "Ads.CancelInterstitial", "Traffic.DespawnAll",         "Vehicles.Spawn levelEnter",
+                                    "Vehicles.SaveDriveDistance", "Tilt.Calibrate",         "Camera.Mode 2",
+                                    "Camera.SetAngle",        "Camera.SetInitial"};
   for (std::size_t i = 0; i + 1 < order.size(); ++i)
     EXPECT_LT(IndexOf(order[i]), IndexOf(order[i + 1])) << order[i] << " before " << order[i + 1];
   EXPECT_TRUE(game().IsInVehicleMode);

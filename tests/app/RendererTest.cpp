@@ -243,10 +243,12 @@ class ShowingAds final : public engine::AdsStandIn {
  public:
   using engine::AdsStandIn::AdsStandIn;
   std::optional<engine::ShownAdCard> card;
+  std::vector<engine::BannerState> banners;
   std::optional<engine::ShownAdCard> ShowingAd() const override { return card; }
+  std::vector<engine::BannerState> Banners() const override { return banners; }
 };
 
-TEST_F(RendererTest, TestAdCardCoversTheScreenWhileAnAdShows) {
+TEST_F(RendererTest, AdsStandInBannersAndFullScreenCardDrawOverTheWidgets) {
   auto hub = std::make_shared<engine::ServiceHub>();
   auto ads = std::make_shared<ShowingAds>(hub->Dispatcher());
   hub->SetAds(ads);
@@ -258,6 +260,21 @@ TEST_F(RendererTest, TestAdCardCoversTheScreenWhileAnAdShows) {
   });
   runtime.Frame(1.0 / 60);
   EXPECT_TRUE(Near(At(Capture(), 0, 0), {255, 0, 0}, 4)) << "no ad: the widgets show";
+
+  // A loaded, visible 320 x 50 banner at the bottom: a dark strip, centred, 50 px high.
+  engine::BannerState banner;
+  banner.adUnitId = "unit-2";
+  banner.size = engine::AdSize::Banner();
+  banner.position = engine::AdPosition::Bottom;
+  banner.loaded = banner.visible = true;
+  ads->banners = {banner};
+  engine::RgbaImage withBanner = Capture();
+  EXPECT_TRUE(Near(MeanAround(withBanner, 180, 340, 1), {31, 33, 43}, 6)) << "banner strip";
+  EXPECT_TRUE(Near(MeanAround(withBanner, 320, 300, 1), {255, 0, 0}, 4)) << "above the banner";
+  EXPECT_TRUE(Near(MeanAround(withBanner, 100, 340, 1), {255, 0, 0}, 4)) << "beside the banner";
+  ads->banners[0].visible = false;
+  EXPECT_TRUE(Near(MeanAround(Capture(), 180, 340, 1), {255, 0, 0}, 4)) << "hidden banner";
+
   ads->card = engine::ShownAdCard{engine::AdKind::Interstitial, "unit-1", 2.5};
   engine::RgbaImage image = Capture();
   Rgb border = At(image, -600, 0), band = At(image, -350, 190);

@@ -67,6 +67,39 @@ struct GLRenderer::Impl {
     return true;
   }
 
+  void DrawBanner(const BannerState& banner, int w, int h) {
+    // The desktop stand-in for a banner: a labelled strip where the banner view sits (1 dp = 1 px).
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    float bw = banner.widthPx > 0 ? banner.widthPx
+               : banner.size.width == AdSize::kFullWidth ? fw
+                                                          : static_cast<float>(banner.size.width);
+    float bh = banner.heightPx > 0 ? banner.heightPx : banner.size.height > 0 ? static_cast<float>(banner.size.height) : 50;
+    bw = std::min(bw, fw);
+    bh = std::min(bh, fh);
+    float left = (fw - bw) * 0.5f, top = 0;  // from the top-left corner, as the service places it
+    if (banner.placedByXY) {
+      left = static_cast<float>(banner.x);
+      top = static_cast<float>(banner.y);
+    } else {
+      switch (banner.position) {
+        case AdPosition::Top: break;
+        case AdPosition::Bottom: top = fh - bh; break;
+        case AdPosition::TopLeft: left = 0; break;
+        case AdPosition::TopRight: left = fw - bw; break;
+        case AdPosition::BottomLeft: left = 0; top = fh - bh; break;
+        case AdPosition::BottomRight: left = fw - bw; top = fh - bh; break;
+        case AdPosition::Center: top = (fh - bh) * 0.5f; break;
+      }
+    }
+    const float y0 = fh - top - bh, y1 = fh - top;  // window pixels run up from the bottom
+    ui.Rect(left, y0, left + bw, y1, Color(0.98f, 0.75f, 0.1f, 1));
+    ui.Rect(left + 2, y0 + 2, left + bw - 2, y1 - 2, Color(0.12f, 0.13f, 0.17f, 1));
+    const float size = std::min(18.0f, bh * 0.45f);
+    const std::string text = "Test Banner  " + banner.adUnitId;
+    float width = ui.MeasureText(text, size);
+    ui.Text(text, left + (bw - width) * 0.5f, y0 + (bh - size) * 0.5f + size * 0.2f, size, Color::white);
+  }
+
   void DrawAdCard(const ShownAdCard& card, int w, int h) {
     // The desktop stand-in for a full-screen ad: a card that says what it is and when it goes.
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
@@ -138,6 +171,8 @@ void GLRenderer::DrawFrame(Runtime& runtime, bool present) {
     d.ui.DrawList(*root, d.drawList);
   }
   if (ServiceHub* hub = ServiceHub::Current()) {
+    for (const BannerState& banner : hub->Ads().Banners())
+      if (banner.loaded && banner.visible) d.DrawBanner(banner, w, h);
     if (std::optional<ShownAdCard> card = hub->Ads().ShowingAd()) d.DrawAdCard(*card, w, h);
   }
   int uiCalls = d.ui.End();

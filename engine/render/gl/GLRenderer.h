@@ -2,7 +2,8 @@
 // The OpenGL 3.3 core renderer of the desktop program. At the Render point of each frame it
 // draws the main camera's view of the scene (meshes with simple lighting, lines, particles as
 // billboards), then every UI root's widgets in the 1280 x 720 virtual screen scaled to the
-// target, then the full-screen test card of an ad that is showing. It draws into the current
+// target, then the test strips of visible banner ads and the full-screen test card of an ad that
+// is showing. It draws into the current
 // context: the window's back buffer, or a framebuffer of its own when the context has no
 // surface (headless screenshots). Construct it with the context current.
 

@@ -73,6 +73,18 @@ TEST_F(MonoBaseTest, PoseShortcutsAndZeroMe) {
   EXPECT_EQ(probe->localScale(), engine::Vector3::one);
 }
 
+TEST_F(MonoBaseTest, CloneLooksUpItsOwnTransformAndBody) {
+  Probe* probe = nullptr;
+  Build([&](engine::Scene& s) { probe = s.CreateObject("probe")->AddComponent<Probe>(); });
+  ASSERT_EQ(probe->trans(), probe->transform());
+  ASSERT_EQ(probe->rb(), nullptr);
+  probe->sceneObject()->AddComponent<engine::Rigidbody>();
+  Probe* copy = scene().Instantiate(probe);
+  EXPECT_EQ(copy->trans(), copy->transform()) << "not the original's cached transform";
+  EXPECT_EQ(copy->rb(), copy->GetComponent<engine::Rigidbody>());
+  EXPECT_NE(copy->rb(), nullptr);
+}
+
 TEST_F(MonoBaseTest, ShortcutsAreNullUntilManagersPublish) {
   EXPECT_EQ(MonoBase::gm(), nullptr);
   EXPECT_EQ(MonoBase::settings(), nullptr);

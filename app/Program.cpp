@@ -127,6 +127,89 @@ void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::
   runtime.AddSystem(std::make_shared<ScreenLog>());
 }
 
+namespace {
+
+// Where frames are drawn: a window, an offscreen target for a headless screenshot, or nothing.
+struct Display {
+  std::unique_ptr<engine::SdlWindow> window;
+  std::unique_ptr<engine::GraphicsContext> offscreen;
+  engine::GraphicsContext* context() const {
+    return window ? static_cast<engine::GraphicsContext*>(window.get()) : offscreen.get();
+  }
+};
+
+Display OpenDisplay(const Options& options) {
+  Display display;
+  std::string error;
+  bool headless = options.headless || !engine::SdlWindow::DisplayAvailable();
+  if (!headless) {
+    engine::WindowSettings settings;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.fullscreen = options.fullscreen;
+    display.window = engine::SdlWindow::Open(settings, error);
+    if (!display.window) engine::Log::Warning("app", "no window (" + error + "), running headless");
+  }
+  if (!display.window && !options.screenshot.empty()) {
+    display.offscreen = engine::CreateOffscreenContext(options.width, options.height, error);
+    if (!display.offscreen) engine::Log::Error("app", "no offscreen target for the screenshot: " + error);
+  }
+  engine::Log::Info("app", display.window ? "window " + std::to_string(display.window->width()) + "x" +
+                                                std::to_string(display.window->height())
+                                          : std::string("headless"));
+  return display;
+}
+
+std::shared_ptr<engine::GLRenderer> StartRenderer(engine::Runtime& runtime, engine::GraphicsContext* context,
+                                                  std::shared_ptr<const engine::TrueTypeFont> font) {
+  if (!context) return nullptr;
+  auto renderer = std::make_shared<engine::GLRenderer>(*context, std::move(font));
+  if (!renderer->ok()) {
+    engine::Log::Error("app", "renderer: " + renderer->error());
+    return nullptr;
+  }
+  engine::Log::Info("app", "renderer " + context->rendererName());
+  runtime.AddSystem(renderer);
+  return renderer;
+}
+
+void SetScreenSize(engine::Runtime& runtime, int width, int height) {
+  engine::Screen::SetResolution(width, height);
+  engine::RenderWorld& world = engine::RenderWorld::Of(runtime);
+  world.screenWidth = width;
+  world.screenHeight = height;
+  for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) root->SetScreenSize(width, height);
+}
+
+void RunFrames(engine::Runtime& runtime, const Options& options) {
+  engine::SystemClock clock;
+  const double started = clock.Now();
+  if (options.frames) {
+    // A run of so many frames steps fixed 1/60 s frames, as fast as it can, so it is repeatable.
+    for (long long i = 0; i < *options.frames && !runtime.hasQuit(); ++i) runtime.Frame(1.0 / 60.0);
+  } else {
+    // The real clock drives time, paced to the target frame rate; --seconds ends it as the
+    // player would.
+    if (options.seconds) runtime.AddSystem(std::make_shared<QuitAfter>(clock, *options.seconds));
+    runtime.RunUntilQuit(clock, [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
+  }
+  engine::Log::Info("app", std::to_string(runtime.time().frameCount) + " frames in " +
+                               std::to_string(clock.Now() - started) + " s");
+}
+
+// The PNG of the frame as the run ends; false when it could not be made.
+bool TakeScreenshot(engine::Runtime& runtime, engine::GLRenderer* renderer, const std::string& path) {
+  if (!renderer) {
+    engine::Log::Error("app", "no screenshot: nothing renders");
+    return false;
+  }
+  renderer->CaptureNextFrame();
+  renderer->DrawFrame(runtime, false);
+  return WriteScreenshot(renderer->capturedImage(), path);
+}
+
+}  // namespace
+
 int RunProgram(const Options& options) {
   engine::DataFolder data(options.dataDir.empty() ? engine::DataFolder::DefaultRoot() : options.dataDir);
   if (!data.EnsureExists()) {
@@ -144,103 +227,39 @@ int RunProgram(const Options& options) {
   runtime.AddSystem(std::make_shared<QuitOnSignal>());
   runtime.targetFrameRate = 60;
 
-  // --- Display ----------------------------------------------------------------------------------
-  bool headless = options.headless || !engine::SdlWindow::DisplayAvailable();
-  std::unique_ptr<engine::SdlWindow> window;
-  std::unique_ptr<engine::GraphicsContext> offscreen;
+  Display display = OpenDisplay(options);
+  engine::GraphicsContext* context = display.context();
   std::string error;
-  if (!headless) {
-    engine::WindowSettings settings;
-    settings.width = options.width;
-    settings.height = options.height;
-    settings.fullscreen = options.fullscreen;
-    window = engine::SdlWindow::Open(settings, error);
-    if (!window) {
-      engine::Log::Warning("app", "no window (" + error + "), running headless");
-      headless = true;
-    }
-  }
-  if (headless && !options.screenshot.empty()) {
-    offscreen = engine::CreateOffscreenContext(options.width, options.height, error);
-    if (!offscreen) engine::Log::Error("app", "no offscreen target for the screenshot: " + error);
-  }
-  engine::GraphicsContext* context = window ? static_cast<engine::GraphicsContext*>(window.get()) : offscreen.get();
-  engine::Log::Info("app", window ? "window " + std::to_string(window->width()) + "x" + std::to_string(window->height())
-                                : std::string("headless"));
-
   std::shared_ptr<engine::TrueTypeFont> font = engine::TrueTypeFont::LoadDefault(error);
   if (!font) engine::Log::Warning("app", error + "; labels use fixed metrics");
 
-  // --- Devices: SDL events first so the input devices apply them in the same frame ---------------
+  // SDL events come first, so the input devices apply them in the same frame.
   std::shared_ptr<engine::SdlEvents> events;
-  if (window) {
+  if (display.window) {
     events = std::make_shared<engine::SdlEvents>();
-    events->SetWindowSize(window->width(), window->height());
+    events->SetWindowSize(display.window->width(), display.window->height());
+    events->onPointer = [&runtime](const engine::PointerEvent& e) { RoutePointer(runtime, e); };
+    events->onResize = [&runtime](int w, int h) { SetScreenSize(runtime, w, h); };
     runtime.AddSystem(events);
   }
   AddProgramSystems(runtime, &data, font);
   GameStore::Attach(runtime, engine::KeyValueStore::Open(data.PathOf(kStoreFileName)));
   engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
-  if (!headless) audio.SetBackend(std::make_unique<engine::SdlAudioBackend>());
+  if (display.window) audio.SetBackend(std::make_unique<engine::SdlAudioBackend>());
   engine::Log::Info("app", "audio " + audio.backend().name());
+  // Tiers 1..3 on the command line are the engine's 0..2.
+  if (options.graphicsTier) engine::QualitySettings::SetGraphicsTier(*options.graphicsTier - 1);
+  std::shared_ptr<engine::GLRenderer> renderer = StartRenderer(runtime, context, font);
 
   const int width = context ? context->width() : options.width;
   const int height = context ? context->height() : options.height;
-  engine::Screen::SetResolution(width, height);
-  engine::RenderWorld& world = engine::RenderWorld::Of(runtime);
-  world.screenWidth = width;
-  world.screenHeight = height;
-  // Tiers 1..3 on the command line are the engine's 0..2.
-  if (options.graphicsTier) engine::QualitySettings::SetGraphicsTier(*options.graphicsTier - 1);
-
-  std::shared_ptr<engine::GLRenderer> renderer;
-  if (context) {
-    renderer = std::make_shared<engine::GLRenderer>(*context, font);
-    if (!renderer->ok()) {
-      engine::Log::Error("app", "renderer: " + renderer->error());
-      renderer.reset();
-    } else {
-      engine::Log::Info("app", "renderer " + context->rendererName());
-      runtime.AddSystem(renderer);
-    }
-  }
-  if (events) {
-    events->onPointer = [&runtime](const engine::PointerEvent& e) { RoutePointer(runtime, e); };
-    events->onResize = [&runtime](int w, int h) {
-      engine::Screen::SetResolution(w, h);
-      for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) root->SetScreenSize(w, h);
-    };
-  }
-
+  SetScreenSize(runtime, width, height);
   runtime.Build(BuildStartScene);
-  for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) root->SetScreenSize(width, height);
+  SetScreenSize(runtime, width, height);
 
-  // --- Run ----------------------------------------------------------------------------------------
-  engine::SystemClock clock;
-  const double started = clock.Now();
-  if (options.frames) {
-    // A run of so many frames steps fixed 1/60 s frames, as fast as it can, so it is repeatable.
-    for (long long i = 0; i < *options.frames && !runtime.hasQuit(); ++i) runtime.Frame(1.0 / 60.0);
-  } else {
-    // The real clock drives time, paced to the target frame rate; --seconds ends it as the
-    // player would.
-    if (options.seconds) runtime.AddSystem(std::make_shared<QuitAfter>(clock, *options.seconds));
-    runtime.RunUntilQuit(clock, [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
-  }
-  engine::Log::Info("app", std::to_string(runtime.time().frameCount) + " frames in " +
-                               std::to_string(clock.Now() - started) + " s");
-
+  RunFrames(runtime, options);
   int exitCode = 0;
-  if (!options.screenshot.empty()) {
-    if (renderer) {
-      renderer->CaptureNextFrame();
-      renderer->DrawFrame(runtime, false);
-      if (!WriteScreenshot(renderer->capturedImage(), options.screenshot)) exitCode = 1;
-    } else {
-      engine::Log::Error("app", "no screenshot: nothing renders");
-      exitCode = 1;
-    }
-  }
+  if (!options.screenshot.empty() && !TakeScreenshot(runtime, renderer.get(), options.screenshot)) exitCode = 1;
   // Quit as the player would, so quit callbacks run.
   if (!runtime.hasQuit()) {
     runtime.Quit();

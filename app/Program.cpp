@@ -89,19 +89,6 @@ class QuitAfter final : public engine::RuntimeSystem {
   double m_start = -1;
 };
 
-void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& e) {
-  using Type = engine::PointerEvent::Type;
-  for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) {
-    switch (e.type) {
-      case Type::Down: root->PointerDown(e.id, e.position); break;
-      case Type::Move: root->PointerMove(e.id, e.position); break;
-      case Type::Up: root->PointerUp(e.id, e.position); break;
-      case Type::Cancel: root->PointerCancel(e.id); break;
-      case Type::Scroll: root->Scroll(e.scroll, e.position); break;
-    }
-  }
-}
-
 bool WriteScreenshot(const engine::RgbaImage& image, const std::string& path) {
   auto png = engine::EncodePng(image);
   if (!png) {
@@ -119,6 +106,19 @@ bool WriteScreenshot(const engine::RgbaImage& image, const std::string& path) {
 }
 
 }  // namespace
+
+void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& e) {
+  using Type = engine::PointerEvent::Type;
+  for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) {
+    switch (e.type) {
+      case Type::Down: root->PointerDown(e.id, e.position); break;
+      case Type::Move: root->PointerMove(e.id, e.position); break;
+      case Type::Up: root->PointerUp(e.id, e.position); break;
+      case Type::Cancel: root->PointerCancel(e.id); break;
+      case Type::Scroll: root->Scroll(e.scroll, e.position); break;
+    }
+  }
+}
 
 void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::shared_ptr<const engine::UIFont> font) {
   engine::InputDevices::Of(runtime);

@@ -12,6 +12,7 @@ class DataFolder;
 class Runtime;
 class Scene;
 class UIFont;
+struct PointerEvent;
 }
 
 namespace zindle::app {
@@ -25,6 +26,9 @@ void BuildStartScene(engine::Scene& scene);
 /// The systems every run has, with or without a window: input devices, services (keeping their
 /// files in `data`, may be null), labels measured with `font` (may be null) and the screen log.
 void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::shared_ptr<const engine::UIFont> font);
+
+/// Hands a pointer event of the window to every UI root, so presses reach the widgets.
+void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& event);
 
 /// Runs the program; returns the process exit code.
 int RunProgram(const Options& options);

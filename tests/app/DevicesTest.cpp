@@ -11,6 +11,11 @@
 #include "engine/input/InputDevices.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/render/gl/SpriteArt.h"
+#include "app/Program.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/framework/GameStore.h"
+#include "game/framework/SaveDataManager.h"
+#include "game/framework/ScreenManager.h"
 
 namespace {
 
@@ -153,6 +158,44 @@ TEST_F(SdlEventsTest, ControllersArriveWithTheirNameAxesAndButtonsAndLeave) {
   ASSERT_EQ(input->GetJoystickNames().size(), 1u);
   EXPECT_TRUE(input->GetJoystickNames()[0].empty());
   EXPECT_FALSE(input->GetKey(engine::JoystickButton(1, 0)));
+}
+
+// A mouse click on the menu's "City" button, through SDL's queue, starts the city map.
+TEST(SdlPointer, ClickOnTheMenuButtonEntersTheMap) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  {
+    engine::Runtime runtime;
+    auto events = std::make_shared<engine::SdlEvents>();
+    events->SetWindowSize(1280, 720);
+    events->onPointer = [&runtime](const engine::PointerEvent& e) { zindle::app::RoutePointer(runtime, e); };
+    runtime.AddSystem(events);
+    zindle::app::AddProgramSystems(runtime, nullptr, nullptr);
+    auto store = engine::KeyValueStore::InMemory();
+    SettingsStore answered;
+    answered.personalisedAds = 2;  // the consent question is answered: the game opens on its menu
+    store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
+                     SaveDataManager().EncryptData(answered));
+    GameStore::Attach(runtime, std::move(store));
+    runtime.Build(zindle::app::BuildStartScene);
+    runtime.Frames(5, 1.0 / 60);
+    auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+    ASSERT_TRUE(screens);
+    ASSERT_TRUE(screens->IsScreenTopmost(ScreenManager::ScreenType::Menu));
+
+    // The button sits 120 units above the middle of the 1280 x 720 window.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 640;
+    e.button.y = 240;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    for (int i = 0; i < 300 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
+    EXPECT_TRUE(screens->IsIngame());
+    runtime.RemoveSystem(events.get());
+  }
+  SDL_Quit();
 }
 
 TEST(SpriteArt, NamesPickShapesAndShapesAreCleanlyCut) {

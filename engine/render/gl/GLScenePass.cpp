@@ -349,28 +349,52 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
   const Rect r = camera->rect;
   glViewport(static_cast<GLint>(r.x * width), static_cast<GLint>(r.y * height), static_cast<GLsizei>(r.width * width),
              static_cast<GLsizei>(r.height * height));
-  const Matrix4x4 viewProj = camera->projectionMatrix() * camera->worldToCameraMatrix();
-  const Vector3 camPos = camera->transform()->position();
-  const Vector3 camRight = camera->transform()->right(), camUp = camera->transform()->up();
-
-  glUseProgram(m_program);
-  glUniformMatrix4fv(m_locViewProj, 1, GL_FALSE, &viewProj.m00);
-  glUniform1i(m_locTex, 0);
-  glUniform3f(m_locCamPos, camPos.x, camPos.y, camPos.z);
-  // Distance haze into the sky colour over the last part of the view.
-  glUniform2f(m_locFog, camera->farClipPlane * 0.6f, camera->farClipPlane);
-  glUniform3f(m_locFogColor, sky.r, sky.g, sky.b);
-  glUniform1i(m_locUnlit, 0);
-  SetLights(runtime);
+  View view{camera, camera->projectionMatrix() * camera->worldToCameraMatrix(), camera->transform()->position(),
+            camera->transform()->right(), camera->transform()->up()};
+  BeginView(runtime, view, sky);
 
   std::vector<DrawItem> opaque, transparent;
   std::vector<LineRenderer*> lines;
+  Collect(runtime, view, opaque, transparent, lines);
+  DrawMeshes(opaque, transparent, stats);
+  // Lines and particles: unlit, double-sided, built facing the camera.
+  glDisable(GL_CULL_FACE);
+  glUniform1i(m_locUnlit, 1);
+  glUniform4f(m_locUvST, 1, 1, 0, 0);
+  const Matrix4x4 identity = Matrix4x4::identity;
+  glUniformMatrix4fv(m_locModel, 1, GL_FALSE, &identity.m00);
+  glUniformMatrix4fv(m_locNormal, 1, GL_FALSE, &identity.m00);
+  DrawLines(lines, view, stats);
+  DrawParticles(runtime, view, stats);
+
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glViewport(0, 0, width, height);
+  if (++m_frame % 300 == 0) SweepMeshes();
+  return stats;
+}
+
+void ScenePass::BeginView(Runtime& runtime, const View& view, const Color& sky) {
+  glUseProgram(m_program);
+  glUniformMatrix4fv(m_locViewProj, 1, GL_FALSE, &view.viewProj.m00);
+  glUniform1i(m_locTex, 0);
+  glUniform3f(m_locCamPos, view.position.x, view.position.y, view.position.z);
+  // Distance haze into the sky colour over the last part of the view.
+  glUniform2f(m_locFog, view.camera->farClipPlane * 0.6f, view.camera->farClipPlane);
+  glUniform3f(m_locFogColor, sky.r, sky.g, sky.b);
+  glUniform1i(m_locUnlit, 0);
+  SetLights(runtime);
+}
+
+void ScenePass::Collect(Runtime& runtime, const View& view, std::vector<DrawItem>& opaque,
+                        std::vector<DrawItem>& transparent, std::vector<LineRenderer*>& lines) {
+  const Camera& camera = *view.camera;
   auto shown = [&](const Renderer* renderer) {
-    const SceneObject* object = renderer->sceneObject();
-    int layer = object->layer();
-    if (!renderer->isActiveAndEnabled() || !((camera->cullingMask >> layer) & 1)) return false;
+    int layer = renderer->sceneObject()->layer();
+    if (!renderer->isActiveAndEnabled() || !((camera.cullingMask >> layer) & 1)) return false;
     Bounds b = renderer->bounds();
-    return camera->WithinCullDistance(b.center, layer) && Visible(viewProj, b);
+    return camera.WithinCullDistance(b.center, layer) && Visible(view.viewProj, b);
   };
   for (Renderer* renderer : runtime.scene().FindObjectsOfType<Renderer>()) {
     if (auto* line = dynamic_cast<LineRenderer*>(renderer)) {
@@ -387,7 +411,7 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
       continue;
     GpuMesh* gpu = Upload(mesh);
     const Matrix4x4& model = renderer->transform()->localToWorldMatrix();
-    float distance = (model.GetPosition() - camPos).sqrMagnitude();
+    float distance = (model.GetPosition() - view.position).sqrMagnitude();
     if (renderer->sharedMaterials.empty()) {
       opaque.push_back({gpu, model, nullptr, distance});
       continue;
@@ -397,7 +421,10 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
       (Transparent(material.get()) ? transparent : opaque).push_back(item);
     }
   }
+}
 
+void ScenePass::DrawMeshes(const std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent,
+                           SceneStats& stats) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Triangles wind clockwise seen from the front.
@@ -407,23 +434,18 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
   glDisable(GL_BLEND);
   for (const DrawItem& item : opaque) DrawMesh(item, stats);
 
+  // See-through surfaces last, farthest first, without writing depth.
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  std::sort(transparent.begin(), transparent.end(),
-            [](const DrawItem& a, const DrawItem& b) {
-              int qa = a.material->renderQueue, qb = b.material->renderQueue;
-              return qa != qb ? qa < qb : a.distance > b.distance;
-            });
+  std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    int qa = a.material->renderQueue, qb = b.material->renderQueue;
+    return qa != qb ? qa < qb : a.distance > b.distance;
+  });
   for (const DrawItem& item : transparent) DrawMesh(item, stats);
+}
 
-  // Lines and particles: unlit, double-sided, built facing the camera.
-  glDisable(GL_CULL_FACE);
-  glUniform1i(m_locUnlit, 1);
-  glUniform4f(m_locUvST, 1, 1, 0, 0);
-  const Matrix4x4 identity = Matrix4x4::identity;
-  glUniformMatrix4fv(m_locModel, 1, GL_FALSE, &identity.m00);
-  glUniformMatrix4fv(m_locNormal, 1, GL_FALSE, &identity.m00);
+void ScenePass::DrawLines(const std::vector<LineRenderer*>& lines, const View& view, SceneStats& stats) {
   std::vector<float> strip;
   for (LineRenderer* line : lines) {
     std::vector<Vector3> points = line->WorldPositions();
@@ -431,15 +453,15 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
     if (points.size() < 2) continue;
     strip.clear();
     const float n = static_cast<float>(points.size() - 1);
+    const Material* m = line->sharedMaterial().get();
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
       float t0 = static_cast<float>(i) / n, t1 = static_cast<float>(i + 1) / n;
       Vector3 a = points[i], b = points[i + 1];
-      Vector3 dir = b - a;
-      Vector3 side = Vector3::Cross(dir, camPos - a).normalized();
+      Vector3 side = Vector3::Cross(b - a, view.position - a).normalized();
       float w0 = (line->startWidth + (line->endWidth - line->startWidth) * t0) * 0.5f;
       float w1 = (line->startWidth + (line->endWidth - line->startWidth) * t1) * 0.5f;
       Color c0 = Color::Lerp(line->startColor, line->endColor, t0), c1 = Color::Lerp(line->startColor, line->endColor, t1);
-      if (const Material* m = line->sharedMaterial().get()) {
+      if (m) {
         c0 = c0 * m->color;
         c1 = c1 * m->color;
       }
@@ -456,27 +478,30 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, m_white);
     DrawDynamic(strip, stats);
   }
+}
 
+void ScenePass::DrawParticles(Runtime& runtime, const View& view, SceneStats& stats) {
+  std::vector<float> quads;
   for (ParticleSystem* system : runtime.scene().FindObjectsOfType<ParticleSystem>()) {
     if (!system->isActiveAndEnabled() || system->particles().empty()) continue;
     int layer = system->sceneObject()->layer();
-    if (!((camera->cullingMask >> layer) & 1)) continue;
-    strip.clear();
+    if (!((view.camera->cullingMask >> layer) & 1)) continue;
+    quads.clear();
     for (const Particle& p : system->particles()) {
-      if (!camera->WithinCullDistance(p.position, layer)) continue;
+      if (!view.camera->WithinCullDistance(p.position, layer)) continue;
       float h = p.startSize * 0.5f;
       float rad = p.rotation * 3.14159265f / 180.0f;
-      Vector3 right = camRight * std::cos(rad) + camUp * std::sin(rad);
-      Vector3 up = camUp * std::cos(rad) - camRight * std::sin(rad);
+      Vector3 right = view.right * std::cos(rad) + view.up * std::sin(rad);
+      Vector3 up = view.up * std::cos(rad) - view.right * std::sin(rad);
       Color c(p.startColor.r / 255.0f, p.startColor.g / 255.0f, p.startColor.b / 255.0f, p.startColor.a / 255.0f);
       Vector3 q0 = p.position - right * h - up * h, q1 = p.position - right * h + up * h;
       Vector3 q2 = p.position + right * h + up * h, q3 = p.position + right * h - up * h;
-      PushVertex(strip, q0, {0, 0}, c);
-      PushVertex(strip, q1, {0, 1}, c);
-      PushVertex(strip, q2, {1, 1}, c);
-      PushVertex(strip, q0, {0, 0}, c);
-      PushVertex(strip, q2, {1, 1}, c);
-      PushVertex(strip, q3, {1, 0}, c);
+      PushVertex(quads, q0, {0, 0}, c);
+      PushVertex(quads, q1, {0, 1}, c);
+      PushVertex(quads, q2, {1, 1}, c);
+      PushVertex(quads, q0, {0, 0}, c);
+      PushVertex(quads, q2, {1, 1}, c);
+      PushVertex(quads, q3, {1, 0}, c);
     }
     const Material* m = system->material.get();
     Color tint = m ? m->color : Color::white;
@@ -484,14 +509,8 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
     GLuint tex = m && m->mainTexture ? m_textures.Get(*m->mainTexture) : m_particleTexture;
     glUniform1i(m_locHasTex, 1);
     glBindTexture(GL_TEXTURE_2D, tex);
-    DrawDynamic(strip, stats);
+    DrawDynamic(quads, stats);
   }
-  glBindVertexArray(0);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  glViewport(0, 0, width, height);
-  if (++m_frame % 300 == 0) SweepMeshes();
-  return stats;
 }
 
 }  // namespace engine::gl

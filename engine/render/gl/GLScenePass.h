@@ -17,6 +17,7 @@
 namespace engine {
 class Runtime;
 class Camera;
+class LineRenderer;
 class Mesh;
 class Texture2D;
 class Material;
@@ -72,6 +73,18 @@ class ScenePass {
     const Material* material = nullptr;
     float distance = 0;
   };
+  /// The camera a frame is drawn from.
+  struct View {
+    const Camera* camera = nullptr;
+    Matrix4x4 viewProj;
+    Vector3 position, right, up;
+  };
+  void BeginView(Runtime& runtime, const View& view, const Color& sky);
+  void Collect(Runtime& runtime, const View& view, std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent,
+               std::vector<LineRenderer*>& lines);
+  void DrawMeshes(const std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent, SceneStats& stats);
+  void DrawLines(const std::vector<LineRenderer*>& lines, const View& view, SceneStats& stats);
+  void DrawParticles(Runtime& runtime, const View& view, SceneStats& stats);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void DrawMesh(const DrawItem& item, SceneStats& stats);
   void DrawDynamic(const std::vector<float>& vertices, SceneStats& stats);

@@ -129,9 +129,15 @@ TextureCache::~TextureCache() {
   for (auto& [_, e] : m_entries) glDeleteTextures(1, &e.id);
 }
 
-GLuint TextureCache::Get(const Texture2D& texture) {
+GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& shared) {
+  if (!shared) return 0;
+  const Texture2D& texture = *shared;
   Entry& e = m_entries[&texture];
   e.used = true;
+  if (e.source.lock() != shared) {
+    e.source = shared;
+    e.version = 0;  // versions start at 1: upload again
+  }
   if (e.id && e.version == texture.version() && e.width == texture.width() && e.height == texture.height())
     return e.id;
   if (!e.id) glGenTextures(1, &e.id);
@@ -156,7 +162,7 @@ GLuint TextureCache::Get(const Texture2D& texture) {
 
 void TextureCache::Sweep() {
   for (auto it = m_entries.begin(); it != m_entries.end();) {
-    if (!it->second.used) {
+    if (!it->second.used || it->second.source.expired()) {
       glDeleteTextures(1, &it->second.id);
       it = m_entries.erase(it);
     } else {
@@ -305,7 +311,7 @@ void ScenePass::DrawMesh(const DrawItem& item, SceneStats& stats) {
   Color c = m ? m->color : Color::white;
   glUniform4f(m_locColor, c.r, c.g, c.b, c.a);
   GLuint tex = 0;
-  if (m && m->mainTexture) tex = m_textures.Get(*m->mainTexture);
+  if (m && m->mainTexture) tex = m_textures.Get(m->mainTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, tex ? tex : m_white);
   glUniform1i(m_locHasTex, tex ? 1 : 0);
@@ -506,7 +512,7 @@ void ScenePass::DrawParticles(Runtime& runtime, const View& view, SceneStats& st
     const Material* m = system->material.get();
     Color tint = m ? m->color : Color::white;
     glUniform4f(m_locColor, tint.r, tint.g, tint.b, tint.a);
-    GLuint tex = m && m->mainTexture ? m_textures.Get(*m->mainTexture) : m_particleTexture;
+    GLuint tex = m && m->mainTexture ? m_textures.Get(m->mainTexture) : m_particleTexture;
     glUniform1i(m_locHasTex, 1);
     glBindTexture(GL_TEXTURE_2D, tex);
     DrawDynamic(quads, stats);

@@ -29,12 +29,13 @@ namespace engine::gl {
 class TextureCache {
  public:
   ~TextureCache();
-  GLuint Get(const Texture2D& texture);
+  GLuint Get(const std::shared_ptr<Texture2D>& texture);
   /// Forgets textures not asked for since the last Sweep.
   void Sweep();
 
  private:
   struct Entry {
+    std::weak_ptr<const Texture2D> source;  // a new texture at a freed one's address is not it
     GLuint id = 0;
     std::uint32_t version = 0;
     int width = 0, height = 0;

@@ -8,6 +8,7 @@
 #include "engine/render/gl/TrueTypeFont.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
+#include "engine/ui/UITexture.h"
 
 namespace engine::gl {
 namespace {
@@ -336,7 +337,7 @@ void UiPass::DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelC
 
 void UiPass::DrawTexture(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip) {
   if (!item.texture) return;
-  GLuint tex = TextureOf(*item.texture);
+  GLuint tex = TextureOf(item);
   if (!tex) return;
   std::array<Vector2, 4> px;
   for (int i = 0; i < 4; ++i) px[i] = root.VirtualToScreen(item.corners[i]);
@@ -403,6 +404,11 @@ void UiPass::DrawLabel(const UIRoot& root, const UIDrawItem& item, const PixelCl
   }
 }
 
-GLuint UiPass::TextureOf(const Texture2D& texture) { return m_textureCache ? m_textureCache->Get(texture) : 0; }
+GLuint UiPass::TextureOf(const UIDrawItem& item) {
+  // The widget holds the texture; the cache keeps a weak hold on it to tell it from a new one.
+  const auto* widget = dynamic_cast<const UITexture*>(item.widget);
+  if (!m_textureCache || !widget || widget->mainTexture().get() != item.texture) return 0;
+  return m_textureCache->Get(widget->mainTexture());
+}
 
 }  // namespace engine::gl

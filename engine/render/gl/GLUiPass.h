@@ -94,7 +94,7 @@ class UiPass {
   void DrawTexture(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip);
   void DrawLabel(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip);
   GLuint FontTexture();
-  GLuint TextureOf(const Texture2D& texture);
+  GLuint TextureOf(const UIDrawItem& item);
 
   std::string m_error;
   GLuint m_program = 0, m_vao = 0, m_vbo = 0;

@@ -121,6 +121,33 @@ void SdlEvents::Pointer(PointerEvent::Type type, int id, Vector2 position, float
   onPointer(p);
 }
 
+Vector2 SdlEvents::MousePixels(std::uint32_t windowId, int x, int y) const {
+  // Mouse positions are in window points; the drawable may have more pixels (high-density screens).
+  float sx = 1, sy = 1;
+  if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w > 0 && h > 0) {
+      sx = static_cast<float>(m_width) / static_cast<float>(w);
+      sy = static_cast<float>(m_height) / static_cast<float>(h);
+    }
+  }
+  return FlipY(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
+}
+
+void SdlEvents::CancelPointers() {
+  // Presses in progress end without a click when the window loses focus.
+  if (m_mouseTouch) {
+    m_mouseTouch = false;
+    Pointer(PointerEvent::Type::Cancel, -1, {});
+  }
+  for (std::size_t i = 0; i < m_fingers.size(); ++i) {
+    if (m_fingers[i] == -1) continue;
+    m_fingers[i] = -1;
+    Pointer(PointerEvent::Type::Cancel, static_cast<int>(i) + 1, {});
+  }
+}
+
 int SdlEvents::TouchId(std::int64_t finger, bool create) {
   for (std::size_t i = 0; i < m_fingers.size(); ++i)
     if (m_fingers[i] == finger) return static_cast<int>(i) + 1;
@@ -146,6 +173,7 @@ void SdlEvents::Handle(Runtime& runtime, const void* raw) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: runtime.SetFocus(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           input.QueueReleaseAll();
+          CancelPointers();
           runtime.SetFocus(false);
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -182,7 +210,7 @@ void SdlEvents::Handle(Runtime& runtime, const void* raw) {
     }
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      Vector2 p = FlipY(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      Vector2 p = MousePixels(e.motion.windowID, e.motion.x, e.motion.y);
       input.QueueMouseMove(p);
       if (m_mouseTouch) input.QueueTouchMove(0, p);
       Pointer(PointerEvent::Type::Move, -1, p);
@@ -195,7 +223,7 @@ void SdlEvents::Handle(Runtime& runtime, const void* raw) {
       // SDL numbers left, middle, right; ours are left, right, middle.
       int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                    : e.button.button == SDL_BUTTON_MIDDLE ? 2 : e.button.button - 1;
-      Vector2 p = FlipY(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      Vector2 p = MousePixels(e.button.windowID, e.button.x, e.button.y);
       input.QueueMouseMove(p);
       input.QueueMouseButton(button, down);
       if (button == 0) {
@@ -216,8 +244,7 @@ void SdlEvents::Handle(Runtime& runtime, const void* raw) {
       input.QueueMouseScroll({static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
       int mx = 0, my = 0;
       SDL_GetMouseState(&mx, &my);
-      Pointer(PointerEvent::Type::Scroll, -1, FlipY(static_cast<float>(mx), static_cast<float>(my)),
-              static_cast<float>(e.wheel.y));
+      Pointer(PointerEvent::Type::Scroll, -1, MousePixels(e.wheel.windowID, mx, my), static_cast<float>(e.wheel.y));
       break;
     }
     case SDL_FINGERDOWN:

@@ -60,6 +60,8 @@ class SdlEvents final : public RuntimeSystem {
   int SlotOf(std::int32_t instance) const;
   int TouchId(std::int64_t finger, bool create);
   Vector2 FlipY(float x, float y) const;
+  Vector2 MousePixels(std::uint32_t windowId, int x, int y) const;
+  void CancelPointers();
   void Pointer(PointerEvent::Type type, int id, Vector2 position, float scroll = 0);
 
   int m_width = 1280;

@@ -107,16 +107,26 @@ TEST_F(SdlEventsTest, KeysMouseAndTouchesReachTheDevicesInTheNextFrame) {
 }
 
 TEST_F(SdlEventsTest, FocusMinimiseAndCloseBecomeApplicationCallbacks) {
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  Push(press);
   Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
   Push(Window(SDL_WINDOWEVENT_MINIMIZED));
   runtime.Frame(1.0 / 60);
   EXPECT_FALSE(runtime.focused());
   EXPECT_TRUE(runtime.paused());
+  // The press in progress ends without a click, and its touch is gone.
+  ASSERT_EQ(pointers.size(), 2u);
+  EXPECT_EQ(pointers[1].type, engine::PointerEvent::Type::Cancel);
+  ASSERT_EQ(input->touchCount(), 1);
+  EXPECT_EQ(input->GetTouch(0).phase, engine::TouchPhase::Canceled);
   Push(Window(SDL_WINDOWEVENT_RESTORED));
   Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
   runtime.Frame(1.0 / 60);
   EXPECT_TRUE(runtime.focused());
   EXPECT_FALSE(runtime.paused());
+  EXPECT_EQ(input->touchCount(), 0);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);

@@ -25,6 +25,39 @@ std::vector<uint8_t> Pattern(size_t n) {
   return v;
 }
 
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, std::string_view type, const std::vector<uint8_t>& data) {
+  PutBigEndian(out, static_cast<uint32_t>(data.size()));
+  std::vector<uint8_t> typed(type.begin(), type.end());
+  typed.insert(typed.end(), data.begin(), data.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  PutBigEndian(out, Crc32(typed));
+}
+
+// A PNG put together chunk by chunk, as the animation-frame writer does: the IDAT is the given
+// two zlib header bytes, a raw DEFLATE stream of the scanlines and their Adler-32.
+std::vector<uint8_t> HandMadePng(uint32_t w, uint32_t h, uint8_t colorType, const std::vector<uint8_t>& scanlines,
+                                 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& extra = {},
+                                 std::pair<uint8_t, uint8_t> zlibHeader = {0x78, 0x9C}) {
+  std::vector<uint8_t> out = {137, 80, 78, 71, 13, 10, 26, 10};
+  std::vector<uint8_t> ihdr;
+  PutBigEndian(ihdr, w);
+  PutBigEndian(ihdr, h);
+  ihdr.insert(ihdr.end(), {8, colorType, 0, 0, 0});
+  PutChunk(out, "IHDR", ihdr);
+  for (const auto& [type, data] : extra) PutChunk(out, type, data);
+  std::vector<uint8_t> idat = {zlibHeader.first, zlibHeader.second};
+  auto deflated = DeflateRaw(scanlines);
+  idat.insert(idat.end(), deflated.begin(), deflated.end());
+  PutBigEndian(idat, Adler32(scanlines));
+  PutChunk(out, "IDAT", idat);
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
 TEST(Checksum, MatchesKnownValues) {
   EXPECT_EQ(Crc32(Bytes("123456789")), 0xCBF43926u);
   EXPECT_EQ(Crc32(Bytes("")), 0u);
@@ -114,6 +147,45 @@ TEST(Png, RoundTripsRgba) {
     EXPECT_EQ(back.Value().height, h);
     EXPECT_EQ(back.Value().pixels, img.pixels);
   }
+}
+
+TEST(Png, DecodesEveryColourTypeWithItsTransparency) {
+  struct Case {
+    const char* name;
+    uint8_t colorType;
+    std::vector<uint8_t> row;  // one scanline of two pixels, filter byte first
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> extra;
+    std::vector<uint8_t> rgba;  // the two pixels decoded
+  };
+  const Case cases[] = {
+      {"grey with key", 0, {0, 7, 9}, {{"tRNS", {0, 7}}}, {7, 7, 7, 0, 9, 9, 9, 255}},
+      {"rgb with key", 2, {0, 1, 2, 3, 1, 2, 4}, {{"tRNS", {0, 1, 0, 2, 0, 3}}}, {1, 2, 3, 0, 1, 2, 4, 255}},
+      // Index 1 lies beyond the tRNS entries, so it is opaque.
+      {"palette", 3, {0, 0, 1}, {{"PLTE", {10, 20, 30, 40, 50, 60}}, {"tRNS", {128}}}, {10, 20, 30, 128, 40, 50, 60, 255}},
+      {"grey alpha", 4, {0, 5, 6, 7, 8}, {}, {5, 5, 5, 6, 7, 7, 7, 8}},
+      {"rgba", 6, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    auto back = DecodePng(HandMadePng(2, 1, c.colorType, c.row, c.extra));
+    ASSERT_TRUE(back) << c.name << ": " << back.Error();
+    EXPECT_EQ(back.Value().pixels, c.rgba) << c.name;
+  }
+}
+
+TEST(Png, ImageDataDecodesWhateverWindowItsZlibHeaderDeclares) {
+  // Rows repeat 1 KiB apart while the header claims a 256-byte window: a frame file that keeps
+  // its source's header over newly compressed data.
+  const uint32_t w = 256, h = 8;
+  std::vector<uint8_t> row = Pattern(w * 4);
+  std::vector<uint8_t> lines;
+  for (uint32_t y = 0; y < h; ++y) {
+    lines.push_back(0);
+    lines.insert(lines.end(), row.begin(), row.end());
+  }
+  auto back = DecodePng(HandMadePng(w, h, 6, lines, {}, {0x08, 0x1D}));
+  ASSERT_TRUE(back) << back.Error();
+  for (uint32_t y = 0; y < h; ++y)
+    ASSERT_TRUE(std::equal(row.begin(), row.end(), back.Value().pixels.begin() + y * w * 4)) << "row " << y;
 }
 
 TEST(Png, RefusesBadInputAndOversizedImages) {

@@ -110,6 +110,39 @@ void WheelCollider::StepSuspension(Rigidbody& body) {
   m_hit.forwardSlip = 0.0f;
   m_hit.sidewaysSlip = 0.0f;
   m_hit.collider = hit.collider;
+  ApplyTyreForces(body, hit.rigidbody, groundVelocity);
+}
+
+// Tyres, for wheels whose friction curves are stiff (a vehicle controller with its own tyre
+// model sets stiffness 0 and gets none of this). The contact rolls freely: motor torque / radius
+// drives along the wheel's forward direction, brake torque / radius opposes the rolling speed,
+// and the sideways slip is taken out. Each wheel removes at most half of its own sprung mass's
+// slip per step, which keeps four coupled wheels from overshooting; each axis is capped by
+// extremumValue * stiffness * load.
+void WheelCollider::ApplyTyreForces(Rigidbody& body, Rigidbody* ground, const Vector3& groundVelocity) {
+  const float forwardGrip = std::max(0.0f, forwardFriction.extremumValue * forwardFriction.stiffness);
+  const float sideGrip = std::max(0.0f, sidewaysFriction.extremumValue * sidewaysFriction.stiffness);
+  if (!(forwardGrip > 0.0f) && !(sideGrip > 0.0f)) return;
+  const float dt = runtime().time().fixedDeltaTime;
+  const float r = radius;
+  if (!(dt > 0.0f) || !(r > 0.0f) || !(m_sprungMass > 0.0f)) return;
+  const Vector3 slip = body.GetPointVelocity(m_hit.point) - groundVelocity;
+  const float vf = Vector3::Dot(slip, m_hit.forwardDir);
+  const float vs = Vector3::Dot(slip, m_hit.sidewaysDir);
+  const float stop = 0.5f * m_sprungMass / dt;  // N per m/s of slip removed in one step
+
+  float fx = m_motorTorque / r;
+  const float brake = std::max(0.0f, m_brakeTorque) / r;
+  if (brake > 0.0f) fx -= std::copysign(std::min(brake, stop * std::fabs(vf)), vf);
+  const float fxLimit = forwardGrip * m_hit.force;
+  fx = std::clamp(fx, -fxLimit, fxLimit);
+  const float fsLimit = sideGrip * m_hit.force;
+  const float fs = std::clamp(-stop * vs, -fsLimit, fsLimit);
+
+  const Vector3 tyre = m_hit.forwardDir * fx + m_hit.sidewaysDir * fs;
+  if (tyre.sqrMagnitude() <= 0.0f || !std::isfinite(tyre.x + tyre.y + tyre.z)) return;
+  body.AddForceAtPosition(tyre, m_hit.point);
+  if (ground && ground != &body && !ground->isKinematic()) ground->AddForceAtPosition(tyre * -1.0f, m_hit.point);
 }
 
 }  // namespace engine

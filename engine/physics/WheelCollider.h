@@ -10,8 +10,12 @@
 // change of the compressed length (m/s, from the body's and the ground's velocities at the
 // contact) and g = |gravity|. At rest every wheel thus carries its
 // sprung mass. Sprung masses split the body's mass over its wheels so that their centre matches
-// the centre of mass (never negative, summing to the mass). There is no tyre friction: the
-// vehicle code applies the tyre forces itself; motor and brake torque are only kept.
+// the centre of mass (never negative, summing to the mass).
+//
+// Tyres: while a friction curve has a stiffness above 0, the wheel rolls freely on the ground,
+// motor and brake torque push along its forward direction and its sideways slip is taken out,
+// each capped by extremumValue * stiffness * load (see ApplyTyreForces). A vehicle controller
+// with its own tyre model sets both stiffnesses to 0: the wheel then applies no tyre force.
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
@@ -25,7 +29,7 @@ struct JointSpring {
   float targetPosition = 0.5f;  ///< rest point of the suspension, 0 extended .. 1 compressed
 };
 
-/// Kept as data for the vehicle code; the wheel applies no friction.
+/// Only extremumValue * stiffness is used (the grip); the rest is kept as data.
 struct WheelFrictionCurve {
   float extremumSlip = 0.4f;
   float extremumValue = 1.0f;
@@ -67,7 +71,7 @@ class WheelCollider : public Collider {
   /// Degrees about the wheel's up axis.
   float steerAngle() const { return m_steerAngle; }
   void SetSteerAngle(float degrees);
-  /// N m, kept for the vehicle code.
+  /// N m; drives the wheel while its forward friction is stiff.
   float motorTorque() const { return m_motorTorque; }
   void SetMotorTorque(float value) { m_motorTorque = value; }
   float brakeTorque() const { return m_brakeTorque; }
@@ -99,6 +103,7 @@ class WheelCollider : public Collider {
 
  private:
   Vector3 MountPoint() const;
+  void ApplyTyreForces(Rigidbody& body, Rigidbody* ground, const Vector3& groundVelocity);
 
   // Runtime state
   float m_steerAngle = 0.0f;

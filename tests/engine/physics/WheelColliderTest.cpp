@@ -13,11 +13,11 @@ namespace {
 class WheelColliderTest : public PhysicsFixture {
  protected:
   /// A 1,000 kg car body with four wheels at (+-0.8, 0, +-1.3), mounts 0.6 m above the ground.
-  void Car(float startHeight = 0.6f) {
+  void Car(float startHeight = 0.6f, float x = 0.0f) {
     Build([&](Scene& s) {
       Ground(s);
       SceneObject* car = s.CreateObject("car");
-      car->transform()->SetPosition(Vector3(0, startHeight, 0));
+      car->transform()->SetPosition(Vector3(x, startHeight, 0));
       auto* shell = car->AddComponent<BoxCollider>();
       shell->SetSize(Vector3(1.6f, 0.4f, 3.6f));
       shell->SetCenter(Vector3(0, 0.3f, 0));
@@ -156,6 +156,56 @@ TEST_F(WheelColliderTest, DrivenBodyStaysOnItsWheels) {
   EXPECT_NEAR(body->velocity().z, 3.0f * 4.0f, 0.5f) << "3 m/s^2 for 4 s";
   for (auto* w : wheels) EXPECT_TRUE(w->isGrounded());
   EXPECT_LT(Vector3::Angle(body->transform()->up(), Vector3::up), 2.0f);
+}
+
+TEST_F(WheelColliderTest, StiffTyresDriveBrakeAndHoldSideways) {
+  // A car driven by its own wheels: 4 x 350 N m on 0.35 m wheels is 4,000 N, 4 m/s^2.
+  struct Case {
+    const char* name;
+    Vector3 startVelocity;
+    float motor, brake, stiffness;
+    Vector3 after2s;
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"motor", {0, 0, 0}, 350.0f, 0.0f, 1.0f, {0, 0, 8.0f}, 0.5f},
+      {"reverse", {0, 0, 0}, -350.0f, 0.0f, 1.0f, {0, 0, -8.0f}, 0.5f},
+      {"brake stops it", {0, 0, 10.0f}, 0.0f, 5000.0f, 1.0f, {0, 0, 0}, 0.1f},
+      {"sideways slip is taken out", {5.0f, 0, 0}, 0.0f, 0.0f, 1.0f, {0, 0, 0}, 0.1f},
+      {"rolls freely", {0, 0, 6.0f}, 0.0f, 0.0f, 1.0f, {0, 0, 6.0f}, 0.1f},
+      {"stiffness 0: no tyre force", {5.0f, 0, 0}, 350.0f, 5000.0f, 0.0f, {5.0f, 0, 0}, 0.1f},
+  };
+  float x = -50.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wheels.clear();
+    Car(0.6f, x += 20.0f);  // apart from the cars of earlier cases
+    body->SetCenterOfMass(Vector3(0, 0, 0));
+    for (auto* w : wheels) w->forwardFriction.stiffness = w->sidewaysFriction.stiffness = c.stiffness;
+    StepSeconds(1.0);
+    body->SetVelocity(c.startVelocity);
+    for (auto* w : wheels) {
+      w->SetMotorTorque(c.motor);
+      w->SetBrakeTorque(c.brake);
+    }
+    StepSeconds(2.0);
+    const Vector3 v = body->velocity();
+    EXPECT_NEAR(v.x, c.after2s.x, c.tolerance);
+    EXPECT_NEAR(v.z, c.after2s.z, c.tolerance);
+    EXPECT_LT(Vector3::Angle(body->transform()->up(), Vector3::up), 3.0f);
+    for (auto* w : wheels) EXPECT_TRUE(w->isGrounded());
+  }
+}
+
+TEST_F(WheelColliderTest, TyreGripIsCappedByTheLoad) {
+  // 4 x 10,000 N of motor force on 9,810 N of load with grip 0.5: about 0.5 g.
+  Car();
+  body->SetCenterOfMass(Vector3(0, 0, 0));
+  for (auto* w : wheels) w->forwardFriction.extremumValue = 0.5f;
+  StepSeconds(1.0);
+  for (auto* w : wheels) w->SetMotorTorque(3500.0f);
+  StepSeconds(1.0);
+  EXPECT_NEAR(body->velocity().z, 0.5f * 9.81f, 0.3f);
 }
 
 TEST_F(WheelColliderTest, SphereCastWheelFindsTheGround) {

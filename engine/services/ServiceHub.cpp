@@ -12,7 +12,8 @@ ServiceHub::ServiceHub(DataFolder* folder)
       m_store(std::make_shared<StorePortalStandIn>(m_dispatcher)),
       m_review(std::make_shared<ReviewStandIn>(m_dispatcher)),
       m_share(std::make_shared<ShareSheetStandIn>()),
-      m_urls(std::make_shared<DesktopUrlOpener>()) {}
+      m_urls(std::make_shared<DesktopUrlOpener>()),
+      m_network(std::make_shared<DesktopNetworkStatus>()) {}
 
 // The services go before the dispatcher they were made with.
 ServiceHub::~ServiceHub() {
@@ -47,6 +48,10 @@ void ServiceHub::SetShare(std::shared_ptr<ShareSheet> service) {
 }
 void ServiceHub::SetUrls(std::shared_ptr<UrlOpener> service) {
   if (service) m_urls = std::move(service);
+}
+
+void ServiceHub::SetNetwork(std::shared_ptr<NetworkStatus> service) {
+  if (service) m_network = std::move(service);
 }
 
 void ServiceHub::Pump(double realSeconds) {

@@ -11,6 +11,7 @@
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/JavaBridge.h"
 #include "engine/services/MainThreadDispatcher.h"
+#include "engine/services/NetworkStatus.h"
 #include "engine/services/ReviewService.h"
 #include "engine/services/ShareSheet.h"
 #include "engine/services/StorePortal.h"
@@ -38,6 +39,7 @@ class ServiceHub : public RuntimeSystem {
   ReviewService& Review() { return *m_review; }
   ShareSheet& Share() { return *m_share; }
   UrlOpener& Urls() { return *m_urls; }
+  NetworkStatus& Network() { return *m_network; }
 
   /// Swaps one service (a null pointer is ignored). Stand-ins given here should be made with
   /// this hub's Dispatcher().
@@ -48,6 +50,7 @@ class ServiceHub : public RuntimeSystem {
   void SetReview(std::shared_ptr<ReviewService> service);
   void SetShare(std::shared_ptr<ShareSheet> service);
   void SetUrls(std::shared_ptr<UrlOpener> service);
+  void SetNetwork(std::shared_ptr<NetworkStatus> service);
 
   /// Pumps every service by `realSeconds`, then drains the dispatcher.
   void Pump(double realSeconds);
@@ -64,6 +67,7 @@ class ServiceHub : public RuntimeSystem {
   std::shared_ptr<ReviewService> m_review;
   std::shared_ptr<ShareSheet> m_share;
   std::shared_ptr<UrlOpener> m_urls;
+  std::shared_ptr<NetworkStatus> m_network;
   double m_lastRealtime = -1.0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/services/AdsStandIn.h"
+#include "engine/services/NetworkStatus.h"
 #include "engine/services/ReviewService.h"
 #include "engine/services/ServiceHub.h"
 #include "engine/services/ShareSheet.h"
@@ -131,6 +132,22 @@ TEST(ShareSheetStandIn, LogsAndKeepsWhatWouldBeShared) {
   EXPECT_FALSE(share.Share(request));
   EXPECT_EQ(share.Shared().size(), 2u);
   EXPECT_EQ(share.Shared()[0], request);
+}
+
+TEST(NetworkStatus, AnyLinkCountsAsReachableAndTheHubAnswersWhatItWasGiven) {
+  ServiceHub hub;
+  // The desktop never reports a carrier link, whatever this machine's interfaces are.
+  EXPECT_NE(hub.Network().Reachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+
+  auto network = std::make_shared<NetworkStatusStandIn>();
+  hub.SetNetwork(network);
+  hub.SetNetwork(nullptr);  // ignored
+  EXPECT_TRUE(hub.Network().IsReachable());
+  network->Set(NetworkReachability::ReachableViaCarrierDataNetwork);
+  EXPECT_TRUE(hub.Network().IsReachable());
+  network->Set(NetworkReachability::NotReachable);
+  EXPECT_FALSE(hub.Network().IsReachable());
+  EXPECT_EQ(NetworkReachabilityName(hub.Network().Reachability()), "NotReachable");
 }
 
 TEST(ServiceHub, FramesPumpTheServicesByRealTimeAndDrainBeforeUpdate) {

@@ -1,0 +1,40 @@
+#pragma once
+// Whether the device can reach the internet, and by which kind of link, as the application facts
+// report it. It is a hint of the link state, not a promise that a request will succeed: callers
+// still handle failed requests. Main thread.
+
+#include <string_view>
+
+namespace engine {
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+/// "NotReachable", "ReachableViaCarrierDataNetwork", "ReachableViaLocalAreaNetwork".
+std::string_view NetworkReachabilityName(NetworkReachability reachability);
+
+class NetworkStatus {
+ public:
+  virtual ~NetworkStatus() = default;
+  virtual NetworkReachability Reachability() const = 0;
+  /// Reachable by a link of any kind.
+  bool IsReachable() const { return Reachability() != NetworkReachability::NotReachable; }
+};
+
+/// The desktop answer: a local-area link while some interface other than loopback is up and
+/// running with an IPv4 or IPv6 address, else not reachable. A desktop has no carrier link.
+class DesktopNetworkStatus : public NetworkStatus {
+ public:
+  NetworkReachability Reachability() const override;
+};
+
+/// Answers what the test set (a local-area link by default).
+class NetworkStatusStandIn : public NetworkStatus {
+ public:
+  NetworkReachability Reachability() const override { return m_reachability; }
+  void Set(NetworkReachability reachability) { m_reachability = reachability; }
+
+ private:
+  NetworkReachability m_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+};
+
+}  // namespace engine

@@ -102,6 +102,8 @@ struct OurScene {
         wc->radius = kRadius;
         wc->suspensionDistance = kTravel;
         wc->suspensionSpring = JointSpring{kSpring, kDamper, kTarget};
+        // As the vehicle controller sets them: its own tyre model replaces the wheel's.
+        wc->forwardFriction.stiffness = wc->sidewaysFriction.stiffness = 0.0f;
       }
     });
     world = &PhysicsWorld::Get(runtime);

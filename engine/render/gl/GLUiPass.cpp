@@ -372,7 +372,7 @@ void UiPass::DrawLabel(const UIRoot& root, const UIDrawItem& item, const PixelCl
                             toPx(run.x + run.width, bottom)};
       const Vector2 uv[4] = {{e.x / sheet, (e.y + e.h) / sheet}, {e.x / sheet, e.y / sheet},
                              {(e.x + e.w) / sheet, e.y / sheet}, {(e.x + e.w) / sheet, (e.y + e.h) / sheet}};
-      Quad(m_sprites.Texture(), 0, q, uv, run.style.ignoreTint ? c : c, clip);
+      Quad(m_sprites.Texture(), 0, q, uv, c, clip);
       continue;
     }
     GLuint tex = FontTexture();

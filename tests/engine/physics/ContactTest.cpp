@@ -116,6 +116,30 @@ TEST_F(ContactTest, KinematicBodyInStaticTriggerIsReported) {
   EXPECT_EQ(zoneEvents->Count("TriggerEnter:post"), 0);
 }
 
+TEST_F(ContactTest, KinematicBodyTouchesOnlyDynamicBodies) {
+  // A kinematic car sunk into a static road and a kinematic neighbour raises nothing; a
+  // dynamic body that runs into it does, on both sides.
+  ContactRecorder* carEvents = nullptr;
+  Rigidbody* runner = nullptr;
+  Build([&](Scene& s) {
+    Ground(s);
+    Rigidbody* car = Box(s, "traffic", Vector3(0, 0.4f, 0));
+    car->SetIsKinematic(true);
+    carEvents = car->sceneObject()->AddComponent<ContactRecorder>();
+    Box(s, "neighbour", Vector3(0.9f, 0.4f, 0))->SetIsKinematic(true);
+    runner = Box(s, "player", Vector3(0, 0.6f, -3));
+    runner->SetUseGravity(false);
+  });
+  Step(5);
+  EXPECT_TRUE(carEvents->events.empty());
+  runner->SetVelocity(Vector3(0, 0, 10));
+  StepSeconds(0.5);
+  EXPECT_EQ(carEvents->Count("CollisionEnter:player"), 1);
+  EXPECT_EQ(carEvents->Count("CollisionEnter:"), 1);
+  ASSERT_FALSE(carEvents->enters.empty());
+  EXPECT_NEAR(carEvents->enters.front().relativeVelocity.z, 10.0f, 0.1f) << "a kinematic body moved by its transform has no velocity";
+}
+
 TEST_F(ContactTest, DestroyedObjectEndsItsContacts) {
   ContactRecorder* groundEvents = nullptr;
   ContactRecorder* zoneEvents = nullptr;

@@ -105,6 +105,55 @@ TEST_F(RigidbodyTest, AngularVelocityIsClampedToSevenByDefault) {
   EXPECT_NEAR(rb->angularVelocity().magnitude(), 14.0f, 1e-3f);
 }
 
+TEST_F(RigidbodyTest, ExplosionPushesAwayFadingToItsRadius) {
+  // 1 kg bodies without gravity; impulses of 10 N s at the centre, radius 10 m.
+  struct Case {
+    Vector3 position;
+    float upwards;
+    Vector3 velocity;
+  };
+  const Case cases[] = {
+      {{4, 0, 0}, 0.0f, {6, 0, 0}},    // 10 * (1 - 4/10) along +x
+      {{0, 0, -5}, 0.0f, {0, 0, -5}},  // half way out
+      {{12, 0, 0}, 0.0f, {0, 0, 0}},   // beyond the radius
+      {{4, 0, 0}, 4.0f, {4.243f, 4.243f, 0}},  // the centre lowered by 4 m: pushed up at 45 degrees
+  };
+  std::vector<Rigidbody*> bodies;
+  Build([&](Scene& s) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      Rigidbody* rb = Box(s, "b" + std::to_string(i), cases[i].position + Vector3(0, 0, 100.0f * i));
+      rb->SetUseGravity(false);
+      bodies.push_back(rb);
+    }
+  });
+  Step(1);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    bodies[i]->AddExplosionForce(10.0f, Vector3(0, 0, 100.0f * i), 10.0f, cases[i].upwards, ForceMode::Impulse);
+  Step(1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR((bodies[i]->velocity() - cases[i].velocity).magnitude(), 0.0f, 0.02f);
+  }
+}
+
+TEST_F(RigidbodyTest, FrozenAxesNeitherMoveNorTurn) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) { rb = Box(s, "body", Vector3(0, 10, 0)); });
+  rb->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+  rb->AddForceAtPosition(Vector3(1, 0, 0), rb->worldCenterOfMass() + Vector3(0, 1, 0), ForceMode::VelocityChange);
+  Step(10);
+  EXPECT_FLOAT_EQ(rb->position().y, 10.0f) << "gravity cannot pull it down";
+  EXPECT_GT(rb->position().x, 0.1f) << "x is free";
+  EXPECT_LT(Quaternion::Angle(rb->rotation(), Quaternion::identity), 0.01f);
+  // Unfrozen, it falls and turns from a push off its centre.
+  rb->SetConstraints(RigidbodyConstraints::None);
+  rb->AddForceAtPosition(Vector3(1, 0, 0), rb->worldCenterOfMass() + Vector3(0, 1, 0), ForceMode::Impulse);
+  Step(10);
+  EXPECT_LT(rb->position().y, 9.9f);
+  EXPECT_GT(rb->angularVelocity().magnitude(), 0.1f);
+  EXPECT_NEAR((rb->GetPointVelocity(rb->worldCenterOfMass()) - rb->velocity()).magnitude(), 0.0f, 1e-4f);
+}
+
 TEST_F(RigidbodyTest, KinematicToggleStopsAndRestartsSimulation) {
   Rigidbody* rb = nullptr;
   Build([&](Scene& s) { rb = Box(s, "body", Vector3(0, 10, 0)); });

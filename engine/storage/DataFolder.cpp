@@ -156,21 +156,29 @@ bool DataFolder::Exists(std::string_view name) const {
   return ::lstat(PathOf(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> DataFolder::ReadAll(std::string_view name) const {
-  if (!CheckName(name, "read")) return std::nullopt;
+std::optional<std::string> DataFolder::ReadAll(std::string_view name, std::string* error) const {
+  auto fail = [&](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  if (!CheckName(name, "read")) return fail("unsafe file name");
   // O_NOFOLLOW: a link planted in the folder must not lead reads elsewhere.
   int fd = ::open(PathOf(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    if (errno == ELOOP)
+    int err = errno;
+    std::string why = std::strerror(err);
+    if (err == ELOOP) {
+      why = "the file is a link";
       Log::Warning(kTag, "not reading " + PathOf(name) + ": it is a link");
-    else if (errno != ENOENT)
-      Log::Warning(kTag, "cannot read " + PathOf(name) + ": " + Errno());
-    return std::nullopt;
+    } else if (err != ENOENT) {
+      Log::Warning(kTag, "cannot read " + PathOf(name) + ": " + why);
+    }
+    return fail(why);
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return fail("not a regular file");
   }
   std::string data;
   data.reserve(static_cast<std::size_t>(st.st_size));
@@ -179,9 +187,10 @@ std::optional<std::string> DataFolder::ReadAll(std::string_view name) const {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      Log::Warning(kTag, "cannot read " + PathOf(name) + ": " + Errno());
+      std::string why = Errno();
+      Log::Warning(kTag, "cannot read " + PathOf(name) + ": " + why);
       ::close(fd);
-      return std::nullopt;
+      return fail(why);
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
@@ -190,26 +199,42 @@ std::optional<std::string> DataFolder::ReadAll(std::string_view name) const {
   return data;
 }
 
-std::optional<std::string> DataFolder::ReadText(std::string_view name) const { return ReadAll(name); }
+std::optional<std::string> DataFolder::ReadText(std::string_view name) const { return ReadAll(name, nullptr); }
 
 std::optional<std::vector<uint8_t>> DataFolder::ReadBytes(std::string_view name) const {
-  std::optional<std::string> data = ReadAll(name);
+  std::string ignored;
+  return ReadBytes(name, ignored);
+}
+
+std::optional<std::vector<uint8_t>> DataFolder::ReadBytes(std::string_view name, std::string& error) const {
+  std::optional<std::string> data = ReadAll(name, &error);
   if (!data) return std::nullopt;
   return std::vector<uint8_t>(data->begin(), data->end());
 }
 
 bool DataFolder::WriteText(std::string_view name, std::string_view text) {
   if (!CheckName(name, "write")) return false;
-  return WriteAtomically(name, text.data(), text.size());
+  return WriteAtomically(name, text.data(), text.size(), nullptr);
 }
 
 bool DataFolder::WriteBytes(std::string_view name, const std::vector<uint8_t>& bytes) {
-  if (!CheckName(name, "write")) return false;
-  return WriteAtomically(name, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string ignored;
+  return WriteBytes(name, bytes, ignored);
 }
 
-bool DataFolder::WriteAtomically(std::string_view name, const char* data, std::size_t size) {
-  if (!EnsureExists()) return false;
+bool DataFolder::WriteBytes(std::string_view name, const std::vector<uint8_t>& bytes, std::string& error) {
+  if (!CheckName(name, "write")) {
+    error = "unsafe file name";
+    return false;
+  }
+  return WriteAtomically(name, reinterpret_cast<const char*>(bytes.data()), bytes.size(), &error);
+}
+
+bool DataFolder::WriteAtomically(std::string_view name, const char* data, std::size_t size, std::string* errorOut) {
+  if (!EnsureExists()) {
+    if (errorOut) *errorOut = "cannot create the data folder";
+    return false;
+  }
   std::string target = PathOf(name);
   std::random_device random;
   std::string temp;
@@ -222,7 +247,9 @@ bool DataFolder::WriteAtomically(std::string_view name, const char* data, std::s
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    Log::Error(kTag, "cannot write " + target + ": " + Errno());
+    std::string why = Errno();
+    Log::Error(kTag, "cannot write " + target + ": " + why);
+    if (errorOut) *errorOut = why;
     return false;
   }
   bool ok = WriteFully(fd, data, size) && ::fsync(fd) == 0;
@@ -238,6 +265,7 @@ bool DataFolder::WriteAtomically(std::string_view name, const char* data, std::s
   if (!ok) {
     ::unlink(temp.c_str());
     Log::Error(kTag, "cannot write " + target + ": " + error);
+    if (errorOut) *errorOut = error;
     return false;
   }
   // Sync the folder so the rename itself survives a power cut.

@@ -34,9 +34,13 @@ class DataFolder {
   /// Whole file contents; nullopt when missing, unreadable or the name is unsafe.
   std::optional<std::string> ReadText(std::string_view name) const;
   std::optional<std::vector<uint8_t>> ReadBytes(std::string_view name) const;
+  /// The same, with the reason of a failure in `error` ("file not found", the system's text...).
+  std::optional<std::vector<uint8_t>> ReadBytes(std::string_view name, std::string& error) const;
   /// Replaces the file atomically; false (and the old file untouched) on failure.
   bool WriteText(std::string_view name, std::string_view text);
   bool WriteBytes(std::string_view name, const std::vector<uint8_t>& bytes);
+  /// The same, with the reason of a failure in `error`.
+  bool WriteBytes(std::string_view name, const std::vector<uint8_t>& bytes, std::string& error);
   /// Removes the file; false when it was not there or cannot be removed.
   bool Delete(std::string_view name);
 
@@ -45,8 +49,8 @@ class DataFolder {
 
  private:
   bool CheckName(std::string_view name, const char* operation) const;
-  bool WriteAtomically(std::string_view name, const char* data, std::size_t size);
-  std::optional<std::string> ReadAll(std::string_view name) const;
+  bool WriteAtomically(std::string_view name, const char* data, std::size_t size, std::string* error);
+  std::optional<std::string> ReadAll(std::string_view name, std::string* error) const;
 
   std::string m_root;
 };

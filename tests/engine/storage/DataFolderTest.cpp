@@ -111,6 +111,38 @@ TEST(DataFolder, ReadWriteDeleteRoundTrip) {
   EXPECT_EQ(folder.ReadText("note.txt"), std::nullopt);
 }
 
+TEST(DataFolder, FailuresSayWhy) {
+  TempDir dir;
+  DataFolder folder(dir / "data");
+  LogCapture log;
+  std::string error;
+  EXPECT_EQ(folder.ReadBytes("missing.png", error), std::nullopt);
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_EQ(folder.ReadBytes("../escape", error), std::nullopt);
+  EXPECT_EQ(error, "unsafe file name");
+  error.clear();
+  EXPECT_FALSE(folder.WriteBytes("a/b", {1}, error));
+  EXPECT_EQ(error, "unsafe file name");
+
+  ASSERT_TRUE(folder.EnsureExists());
+  std::filesystem::create_directory(dir / "data/sub");
+  error.clear();
+  EXPECT_EQ(folder.ReadBytes("sub", error), std::nullopt);
+  EXPECT_FALSE(error.empty());
+
+  // A folder whose place is taken by a file cannot be written into.
+  { std::ofstream(dir / "blocked") << "x"; }
+  DataFolder blocked(dir / "blocked");
+  error.clear();
+  EXPECT_FALSE(blocked.WriteBytes("frame.png", {1, 2}, error));
+  EXPECT_FALSE(error.empty());
+
+  error = "stale";
+  ASSERT_TRUE(folder.WriteBytes("ok.bin", {7}, error));
+  EXPECT_EQ(folder.ReadBytes("ok.bin", error), std::vector<uint8_t>{7});
+}
+
 TEST(DataFolder, UnsafeNamesAreRefusedAndNothingIsTouched) {
   TempDir dir;
   std::filesystem::create_directory(dir / "data");

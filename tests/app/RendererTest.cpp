@@ -163,6 +163,39 @@ TEST_F(RendererTest, CameraViewDrawsMeshesTexturesLinesParticlesAndCullsByLayer)
                                            << farBlue.b;
 }
 
+// A spot light brightens only the part of a wall inside its cone; a point light lights around it.
+TEST_F(RendererTest, SpotLightsLightInsideTheirCone) {
+  engine::Camera* camera = nullptr;
+  engine::Light* lamp = nullptr;
+  runtime.Build([&](engine::Scene& scene) {
+    engine::SceneObject* eye = scene.CreateObject("Eye");
+    eye->SetTag("MainCamera");
+    camera = eye->AddComponent<engine::Camera>();
+    engine::SceneObject* wall = engine::CreatePrimitive(scene, engine::PrimitiveType::Cube);
+    wall->transform()->SetPosition({0, 0, 10});
+    wall->transform()->SetLocalScale({30, 30, 0.1f});
+    wall->GetComponent<engine::MeshRenderer>()->material()->color = Color(0.5f, 0.5f, 0.5f, 1);
+    engine::SceneObject* light = scene.CreateObject("Lamp");
+    light->transform()->SetPosition({0, 0, 7});
+    lamp = light->AddComponent<engine::Light>();
+    lamp->type = engine::LightType::Spot;
+    lamp->spotAngle = 30;
+    lamp->range = 30;
+    lamp->intensity = 3;
+  });
+  runtime.Frame(1.0 / 60);
+  auto brightness = [&](const engine::RgbaImage& image, engine::Vector3 world) {
+    engine::Vector3 s = camera->WorldToScreenPoint(world);
+    return MeanAround(image, static_cast<int>(s.x), static_cast<int>(360 - s.y), 1).r;
+  };
+  engine::RgbaImage spot = Capture();
+  int inside = brightness(spot, {0, 0, 9.9f}), outside = brightness(spot, {4, 0, 9.9f});
+  EXPECT_GT(inside, outside + 60) << inside << " vs " << outside;
+  lamp->type = engine::LightType::Point;
+  engine::RgbaImage point = Capture();
+  EXPECT_GT(brightness(point, {4, 0, 9.9f}), outside + 40) << "a point light reaches past the cone";
+}
+
 TEST_F(RendererTest, WidgetsDrawWithColourDepthAlphaAndClipping) {
   runtime.Build([&](engine::Scene& scene) {
     engine::SceneObject* root = scene.CreateObject("UI Root");

@@ -53,8 +53,9 @@ uniform int uUnlit;
 uniform sampler2D uTex;
 uniform vec3 uAmbient;
 uniform int uLightCount;
-uniform vec4 uLightPos[8];    // w = 0: xyz is the direction the light shines; w = 1: a point light
+uniform vec4 uLightPos[8];    // w = 0: xyz is the direction the light shines; w = 1: a point or spot light
 uniform vec4 uLightColor[8];  // rgb x intensity, a = range
+uniform vec4 uLightSpot[8];   // spot lights: xyz the direction it shines, w the cosine of half its cone (-2: none)
 uniform vec3 uCamPos;
 uniform vec2 uFog;            // start, end (m)
 uniform vec3 uFogColor;
@@ -72,8 +73,10 @@ void main() {
       } else {
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
+        vec3 l = d / max(dist, 0.0001);
         float fall = clamp(1.0 - dist / max(uLightColor[i].a, 0.001), 0.0, 1.0);
-        light += uLightColor[i].rgb * max(dot(n, d / max(dist, 0.0001)), 0.0) * fall * fall;
+        if (uLightSpot[i].w > -1.5) fall *= smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
+        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * fall;
       }
     }
     lit = base.rgb * light;
@@ -189,6 +192,7 @@ ScenePass::ScenePass(TextureCache& textures) : m_textures(textures) {
   m_locLightCount = loc("uLightCount");
   m_locLightPos = loc("uLightPos");
   m_locLightColor = loc("uLightColor");
+  m_locLightSpot = loc("uLightSpot");
   m_locTex = loc("uTex");
   m_locCamPos = loc("uCamPos");
   m_locFog = loc("uFog");
@@ -273,7 +277,7 @@ void ScenePass::SweepMeshes() {
 }
 
 void ScenePass::SetLights(Runtime& runtime) {
-  float pos[kMaxLights * 4] = {}, color[kMaxLights * 4] = {};
+  float pos[kMaxLights * 4] = {}, color[kMaxLights * 4] = {}, spot[kMaxLights * 4] = {};
   int count = 0;
   for (Light* light : runtime.scene().FindObjectsOfType<Light>()) {
     if (!light->isActiveAndEnabled() || count == kMaxLights) continue;
@@ -289,6 +293,12 @@ void ScenePass::SetLights(Runtime& runtime) {
     lc[1] = light->color.g * light->intensity;
     lc[2] = light->color.b * light->intensity;
     lc[3] = light->range;
+    float* ls = spot + count * 4;
+    Vector3 dir = t->forward();
+    ls[0] = dir.x;
+    ls[1] = dir.y;
+    ls[2] = dir.z;
+    ls[3] = light->type == LightType::Spot ? std::cos(light->spotAngle * 0.5f * 3.14159265f / 180.0f) : -2.0f;
     ++count;
   }
   if (count == 0) {
@@ -303,6 +313,7 @@ void ScenePass::SetLights(Runtime& runtime) {
   glUniform1i(m_locLightCount, count);
   glUniform4fv(m_locLightPos, kMaxLights, pos);
   glUniform4fv(m_locLightColor, kMaxLights, color);
+  glUniform4fv(m_locLightSpot, kMaxLights, spot);
   glUniform3f(m_locAmbient, 0.42f, 0.44f, 0.5f);
 }
 

@@ -96,7 +96,7 @@ class ScenePass {
   std::string m_error;
   GLuint m_program = 0;
   GLint m_locViewProj = -1, m_locModel = -1, m_locNormal = -1, m_locColor = -1, m_locHasTex = -1, m_locUvST = -1,
-        m_locUnlit = -1, m_locAmbient = -1, m_locLightCount = -1, m_locLightPos = -1, m_locLightColor = -1,
+        m_locUnlit = -1, m_locAmbient = -1, m_locLightCount = -1, m_locLightPos = -1, m_locLightColor = -1, m_locLightSpot = -1,
         m_locTex = -1, m_locCamPos = -1, m_locFog = -1, m_locFogColor = -1;
   GLuint m_dynVao = 0, m_dynVbo = 0;
   GLuint m_white = 0, m_particleTexture = 0;

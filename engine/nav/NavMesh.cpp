@@ -23,7 +23,8 @@ constexpr int kMaxCorners = 2048;
 // Start and end of a path must lie this close to the mesh (m, horizontally; vertically the
 // agent height).
 constexpr float kPathSnap = 2.0f;
-constexpr float kEdgeSearchRadius = 500.0f;
+// The edge search stops at the first wall; the node pool bounds its cost, not this radius.
+constexpr float kEdgeSearchRadius = 1e4f;
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -364,8 +365,10 @@ bool NavMeshData::FindClosestEdge(const Vector3& source, NavMeshHit& hit, int ar
   float nearest[3];
   if (dtStatusFailed(q.findNearestPoly(s, extents, &filter, &ref, nearest)) || !ref) return false;
   float dist = 0;
-  float pos[3], normal[3];
+  // Detour leaves the point unwritten when no wall lies within reach of its search.
+  float pos[3] = {NAN, NAN, NAN}, normal[3] = {0, 0, 0};
   if (dtStatusFailed(q.findDistanceToWall(ref, nearest, kEdgeSearchRadius, &filter, &dist, pos, normal))) return false;
+  if (!std::isfinite(pos[0] + pos[1] + pos[2])) return false;
   hit.position = Vector3(pos[0], pos[1], pos[2]);
   hit.normal = Vector3(normal[0], normal[1], normal[2]);
   hit.distance = (hit.position - source).magnitude();

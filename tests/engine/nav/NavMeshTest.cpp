@@ -109,6 +109,21 @@ TEST(NavMeshTest, SampleAndClosestEdge) {
   EXPECT_GT(hit.normal.x, 0.9f) << "pointing back into the road";
 }
 
+TEST(NavMeshTest, ClosestEdgeOfAWideSquareIsFarAway) {
+  // 1,200 m across: the nearest edge is 600 m from the middle.
+  const std::vector<Vector3> v = {{0, 0, 0}, {1200, 0, 0}, {1200, 0, 1200}, {0, 0, 1200}};
+  const std::vector<int> t = {0, 2, 1, 0, 3, 2};
+  NavMeshBuildSettings s = Settings();
+  s.cellSize = 4.0f;
+  auto nav = NavMeshData::Build(v, t, s);
+  ASSERT_TRUE(nav);
+  NavMeshHit hit;
+  ASSERT_TRUE(nav->FindClosestEdge(Vector3(600, 0, 590), hit, NavMesh::AllAreas));
+  EXPECT_NEAR(hit.distance, 590.0f, 8.0f) << "the south edge";
+  EXPECT_NEAR(hit.position.z, 0.0f, 8.0f);
+  EXPECT_NEAR(hit.position.x, 600.0f, 8.0f);
+}
+
 TEST(NavMeshTest, LargeAreaIsTiledAndPathsCrossTiles) {
   RoadMesh road;
   road.Rect(0, 0, 10, 200);

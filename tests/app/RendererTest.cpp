@@ -116,6 +116,8 @@ TEST_F(RendererTest, CameraViewDrawsMeshesTexturesLinesParticlesAndCullsByLayer)
     light->type = engine::LightType::Directional;
 
     cube(scene, Color(1, 0, 0, 1), {-2, 0, 6}, 0);
+    // A see-through white pane in front of the top half of the red cube.
+    cube(scene, Color(1, 1, 1, 0.5f), {-2, 0.3f, 5.3f}, 0)->transform()->SetLocalScale({0.5f, 0.3f, 0.05f});
     // A cube with a green texture under a white material.
     engine::SceneObject* textured = cube(scene, Color::white, {2, 0, 6}, 0);
     auto texture = std::make_shared<engine::Texture2D>(2, 2);
@@ -152,7 +154,10 @@ TEST_F(RendererTest, CameraViewDrawsMeshesTexturesLinesParticlesAndCullsByLayer)
   auto dominant = [](Rgb p, int r, int g, int b) {
     return (r ? p.r > 120 : p.r < 40) && (g ? p.g > 120 : p.g < 40) && (b ? p.b > 120 : p.b < 40);
   };
-  Rgb red = seen({-2, 0, 5.5f}), green = seen({2, 0, 5.5f}), line = seen({0, -2, 8}), spark = seen({0, 2, 6});
+  Rgb veiled = seen({-2, 0.3f, 5.27f});
+  EXPECT_TRUE(veiled.r > 200 && veiled.g > 90 && veiled.g < 200 && std::abs(veiled.g - veiled.b) < 10)
+      << "red behind half-clear white " << veiled.r << "," << veiled.g << "," << veiled.b;
+  Rgb red = seen({-2, -0.3f, 5.5f}), green = seen({2, 0, 5.5f}), line = seen({0, -2, 8}), spark = seen({0, 2, 6});
   Rgb nearBlue = seen({0, -1.5f, 14.5f}), farBlue = seen({0, 1.5f, 23.5f});
   EXPECT_TRUE(dominant(red, 1, 0, 0)) << "lit red cube " << red.r << "," << red.g << "," << red.b;
   EXPECT_TRUE(dominant(green, 0, 1, 0)) << "textured cube " << green.r << "," << green.g << "," << green.b;

@@ -4,6 +4,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -148,14 +149,51 @@ struct PhysicsWorld::Impl {
       return false;  // trigger events need a rigid body on one side
     }
     if ((ba && !ba->rb->detectCollisions()) || (bb && !bb->rb->detectCollisions())) return false;
-    // Per-collider filters apply when each side is a single collider; compound children are
-    // filtered per contact in the dispatch.
-    const ColliderState* ca = SingleCollider(a);
-    const ColliderState* cb = SingleCollider(b);
-    const int la = ca ? ca->collider->sceneObject()->layer() : ba->rb->sceneObject()->layer();
-    const int lb = cb ? cb->collider->sceneObject()->layer() : bb->rb->sceneObject()->layer();
-    if (!owner.LayersCollide(la, lb)) return false;
-    return true;
+    // The pair is kept while some collider of one side may touch some collider of the other;
+    // contacts between children whose layers do not collide are dropped in the near callback.
+    const std::uint32_t lb = LayerBits(b);
+    for (std::uint32_t la = LayerBits(a); la; la &= la - 1)
+      if (owner.m_layerCollides[std::countr_zero(la)] & lb) return true;
+    return false;
+  }
+
+  static std::uint32_t LayerBit(const ColliderState* c) {
+    const int layer = c->collider->sceneObject()->layer();
+    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+  }
+
+  /// Layers of the colliders an object stands for.
+  static std::uint32_t LayerBits(const btCollisionObject* obj) {
+    if (obj->getUserIndex() == kColliderObject) return LayerBit(static_cast<const ColliderState*>(obj->getUserPointer()));
+    auto* b = static_cast<const BodyState*>(obj->getUserPointer());
+    std::uint32_t bits = 0;
+    for (const ColliderState* c : b->solids)
+      if (c) bits |= LayerBit(c);
+    if (b->solids.empty()) {
+      const int layer = b->rb->sceneObject()->layer();
+      if (layer >= 0 && layer < 32) bits = 1u << layer;
+    }
+    return bits;
+  }
+
+  /// Removes the contacts of compound children whose layers the matrix keeps apart.
+  void FilterChildContacts(btBroadphasePair& pair) const {
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!pair.m_algorithm || (SingleCollider(a) && SingleCollider(b))) return;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) {
+      btPersistentManifold* m = manifolds[i];
+      for (int k = m->getNumContacts() - 1; k >= 0; --k) {
+        const btManifoldPoint& pt = m->getContactPoint(k);
+        const ColliderState* ca = ColliderOf(m->getBody0(), pt.m_index0);
+        const ColliderState* cb = ColliderOf(m->getBody1(), pt.m_index1);
+        if (ca && cb &&
+            !owner.LayersCollide(ca->collider->sceneObject()->layer(), cb->collider->sceneObject()->layer()))
+          m->removeContactPoint(k);
+      }
+    }
   }
 
   /// The one collider an object stands for, or null for a body of several.
@@ -178,6 +216,7 @@ struct PhysicsWorld::Impl {
       return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    static_cast<Dispatcher&>(d).impl->FilterChildContacts(pair);
   }
 
   static const PhysicMaterial& MaterialOf(const btCollisionObjectWrapper* w) {

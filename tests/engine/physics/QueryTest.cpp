@@ -143,6 +143,30 @@ TEST_F(QueryTest, LayerMatrixStopsContacts) {
   EXPECT_TRUE(log.Contains("0..31"));
 }
 
+TEST_F(QueryTest, LayerMatrixFiltersEachChildOfABody) {
+  // Layer 9 passes through the ground (layer 0); layer 8 does not. The body's own object is
+  // on layer 9 and its lower child on 9 too, so it settles on its upper child.
+  Physics::IgnoreLayerCollision(9, 0);
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) {
+    Ground(s);
+    SceneObject* o = s.CreateObject("body");
+    o->SetLayer(9);
+    o->transform()->SetPosition(Vector3(0, 3, 0));
+    rb = o->AddComponent<Rigidbody>();
+    rb->SetFreezeRotation(true);
+    SceneObject* upper = s.CreateObject("upper", o->transform());
+    upper->SetLayer(8);
+    upper->AddComponent<BoxCollider>();
+    SceneObject* lower = s.CreateObject("lower", o->transform());
+    lower->SetLayer(9);
+    lower->transform()->SetLocalPosition(Vector3(0, -1, 0));
+    lower->AddComponent<BoxCollider>();
+  });
+  StepSeconds(2.0);
+  EXPECT_NEAR(rb->position().y, 0.5f, 0.05f);
+}
+
 TEST_F(QueryTest, StaticMeshAndHeightField) {
   Build([&](Scene& s) {
     auto field = std::make_shared<HeightField>();

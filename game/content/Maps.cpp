@@ -115,6 +115,19 @@ void Ground(engine::Scene& scene, SceneObject* map, const TerrainSettings& setti
 
 }  // namespace
 
+void MapOverviewCamera::LateUpdate() {
+  for (const View& view : views) {
+    SceneObject* map = view.map.get();
+    if (!map || !map->activeInHierarchy()) continue;
+    if (map == m_shown.get()) return;
+    m_shown = map;
+    engine::Transform* root = map->transform();
+    transform()->SetPosition(root->TransformPoint(view.position));
+    transform()->LookAt(root->TransformPoint(view.lookAt));
+    return;
+  }
+}
+
 void BuildCityMap(engine::Scene& scene, SceneObject* map) {
   TerrainSettings ground;
   Ground(scene, map, ground);
@@ -211,14 +224,17 @@ void BuildMapWorlds(engine::Scene& scene) {
   if (!scene.FindWithTag("MainCamera")) {
     SceneObject* eye = scene.CreateObject("Main Camera");
     eye->SetTag("MainCamera");
-    // Over the south edge of the city, looking up its main street.
-    eye->transform()->SetPosition({0, 45, -345});
-    eye->transform()->LookAt(Vector3(0, 0, 20));
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->fieldOfView = 60;
     camera->nearClipPlane = 0.3f;
     camera->farClipPlane = 1500;
     camera->backgroundColor = kSkyColor;
+    auto* overview = eye->AddComponent<MapOverviewCamera>();
+    // Over the south edge of the city looking up its main street; over the coast town towards the sea.
+    if (city) overview->views.push_back({city, {0, 45, -345}, {0, 0, 20}});
+    if (coast) overview->views.push_back({coast, {-100, 40, -300}, {120, 0, 0}});
+    eye->transform()->SetPosition({0, 45, -345});
+    eye->transform()->LookAt(Vector3(0, 0, 20));
   }
 }
 

@@ -4,6 +4,10 @@
 // the coast, a town by the sea with a shore road. The map roots come from the framework's
 // builder ("Map1", "Map2"); this fills them.
 
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "game/content/Terrain.h"
@@ -15,6 +19,27 @@ inline constexpr engine::Color kSkyColor{0.53f, 0.74f, 0.93f, 1};
 /// Road surface and water colours, as drawn.
 inline constexpr engine::Color kRoadColor{0.22f, 0.22f, 0.24f, 1};
 inline constexpr engine::Color kWaterColor{0.12f, 0.38f, 0.62f, 1};
+
+/// Keeps the main camera over the map in play: when another map root becomes active, the camera
+/// moves to that map's overview. Stands in until a camera rig follows the player.
+class MapOverviewCamera : public engine::Behaviour {
+  ENGINE_COMPONENT(MapOverviewCamera)
+
+ public:
+  struct View {
+    engine::Ref<engine::SceneObject> map;
+    engine::Vector3 position;  ///< map-local, m
+    engine::Vector3 lookAt;    ///< map-local, m
+  };
+  std::vector<View> views;
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  // Runtime state
+  engine::Ref<engine::SceneObject> m_shown;
+};
 
 /// Builds the city under `map` (map-local coordinates).
 void BuildCityMap(engine::Scene& scene, engine::SceneObject* map);

@@ -34,7 +34,7 @@ using namespace zindle::test;
 using engine::Color;
 
 class RendererTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     std::string error;
     context = engine::CreateOffscreenContext(640, 360, error);
@@ -75,22 +75,43 @@ class RendererTest : public ::testing::Test {
   std::shared_ptr<engine::GLRenderer> renderer;
 };
 
+// Starts the default scene, enters map `map` through the game manager and draws the first
+// in-game frame.
+engine::RgbaImage EnterMap(RendererTest& t, int map) {
+  t.runtime.Build(zindle::app::BuildStartScene);
+  auto* game = t.runtime.scene().FindObjectOfType<GameManager>();
+  auto* screens = t.runtime.scene().FindObjectOfType<ScreenManager>();
+  if (!game || !screens) {
+    ADD_FAILURE() << "no game manager or screen manager";
+    return {};
+  }
+  t.runtime.Frames(5, 1.0 / 60);
+  game->StartGameMap(map);
+  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) t.runtime.Frame(1.0 / 60);
+  EXPECT_TRUE(screens->IsIngame());
+  return t.Capture();
+}
+
 TEST_F(RendererTest, EnteringTheCityShowsSkyGroundAndRoads) {
-  runtime.Build(zindle::app::BuildStartScene);
-  auto* game = runtime.scene().FindObjectOfType<GameManager>();
-  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
-  ASSERT_TRUE(game && screens);
-  runtime.Frames(5, 1.0 / 60);
-  game->StartGameMap(0);
-  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
-  ASSERT_TRUE(screens->IsIngame());
-  engine::RgbaImage image = Capture();
+  engine::RgbaImage image = EnterMap(*this, 0);
   double sky = Share(image, [](Rgb p) { return Near(p, {135, 189, 237}, 10); });
   double grass = Share(image, [](Rgb p) { return p.g > p.r + 25 && p.g > p.b + 25; });
   double road = Share(image, [](Rgb p) { return p.r >= 40 && p.r <= 85 && std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 12; });
   EXPECT_GT(sky, 0.03) << "sky";
   EXPECT_GT(grass, 0.02) << "ground";
   EXPECT_GT(road, 0.02) << "road";
+}
+
+TEST_F(RendererTest, EnteringTheCoastShowsSkyGroundRoadsAndSea) {
+  engine::RgbaImage image = EnterMap(*this, 1);
+  double sky = Share(image, [](Rgb p) { return Near(p, {135, 189, 237}, 10); });
+  double grass = Share(image, [](Rgb p) { return p.g > p.r + 25 && p.g > p.b + 25; });
+  double road = Share(image, [](Rgb p) { return p.r >= 40 && p.r <= 85 && std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 12; });
+  double sea = Share(image, [](Rgb p) { return p.b > p.g + 30 && p.g > p.r + 30 && p.r < 60; });
+  EXPECT_GT(sky, 0.03) << "sky";
+  EXPECT_GT(grass, 0.02) << "ground";
+  EXPECT_GT(road, 0.01) << "road";
+  EXPECT_GT(sea, 0.02) << "sea";
 }
 
 // One scene with every kind of 3D drawing, each in its own colour at a known place.

@@ -8,6 +8,41 @@ FakeJavaBridge::FakeClass& FakeJavaBridge::FakeClass::Define(const std::string& 
   return *this;
 }
 
+FakeJavaBridge::FakeClass& FakeJavaBridge::FakeClass::DefineMethod(const std::string& method,
+                                                                   const std::string& signature, InstanceMethod body) {
+  m_instanceMethods[{method, signature}] = std::move(body);
+  return *this;
+}
+
+FakeJavaBridge::FakeClass& FakeJavaBridge::FakeClass::DefineConstructor(const std::string& signature,
+                                                                        InstanceMethod body) {
+  m_constructors[signature] = body ? std::move(body) : [](const JavaObjectRef&, const std::vector<JavaValue>&) {
+    return JavaValue{};
+  };
+  return *this;
+}
+
+FakeJavaBridge::FakeClass& FakeJavaBridge::FakeClass::DefineStaticField(const std::string& field, JavaValue value) {
+  m_staticFields[field] = std::move(value);
+  return *this;
+}
+
+namespace {
+
+// A value answers a call of `result` type: void takes anything, a null fits the reference types,
+// an object fits an object result whatever its class.
+std::optional<JavaValue> Fit(JavaValue value, JavaType result) {
+  if (result == JavaType::Void) return JavaValue{};
+  bool nullObject = std::holds_alternative<std::monostate>(value) &&
+                    (result == JavaType::String || result == JavaType::IntArray || result == JavaType::Object);
+  if (nullObject || JavaDescriptor(value) == JavaDescriptor(result) ||
+      (result == JavaType::Object && std::holds_alternative<JavaObjectRef>(value)))
+    return value;
+  return std::nullopt;
+}
+
+}  // namespace
+
 FakeJavaBridge::FakeJavaBridge()
     : m_activity(std::make_shared<JavaObject>(kActivityClass)), m_context(std::make_shared<JavaObject>(kContextClass)) {}
 
@@ -36,7 +71,7 @@ std::shared_ptr<JavaClass> FakeJavaBridge::FindClass(std::string_view dottedName
 
 std::optional<JavaValue> FakeJavaBridge::CallStatic(const JavaClass& javaClass, std::string_view method,
                                                     JavaType result, const std::vector<JavaValue>& args) {
-  Call call{javaClass.Name(), std::string(method), JavaSignature(args, result), args, false};
+  Call call{javaClass.Name(), std::string(method), JavaSignature(args, result), args, false, nullptr};
   Method body;
   {
     std::lock_guard lock(m_mutex);
@@ -50,14 +85,7 @@ std::optional<JavaValue> FakeJavaBridge::CallStatic(const JavaClass& javaClass, 
   if (body) {
     // The body runs off the lock so that it may call back into the bridge.
     try {
-      JavaValue value = body(args);
-      bool voidCall = result == JavaType::Void;
-      bool nullObject = std::holds_alternative<std::monostate>(value) &&
-                        (result == JavaType::String || result == JavaType::IntArray || result == JavaType::Object);
-      if (voidCall || nullObject || JavaDescriptor(value) == JavaDescriptor(result) ||
-          (result == JavaType::Object && std::holds_alternative<JavaObjectRef>(value))) {
-        answer = voidCall ? JavaValue{} : std::move(value);
-      }
+      answer = Fit(body(args), result);
     } catch (const JavaException&) {
       answer.reset();
     }
@@ -65,6 +93,77 @@ std::optional<JavaValue> FakeJavaBridge::CallStatic(const JavaClass& javaClass, 
   call.answered = answer.has_value();
   std::lock_guard lock(m_mutex);
   m_calls.push_back(std::move(call));
+  return answer;
+}
+
+std::optional<JavaValue> FakeJavaBridge::CallMethod(const JavaObjectRef& target, std::string_view method,
+                                                    JavaType result, const std::vector<JavaValue>& args,
+                                                    std::string_view signature) {
+  Call call{target ? target->ClassName() : std::string(), std::string(method),
+            signature.empty() ? JavaSignature(args, result) : std::string(signature), args, false, target};
+  InstanceMethod body;
+  if (target) {
+    std::lock_guard lock(m_mutex);
+    auto cls = m_classes.find(call.className);
+    if (cls != m_classes.end()) {
+      auto it = cls->second.m_instanceMethods.find({call.method, call.signature});
+      if (it != cls->second.m_instanceMethods.end()) body = it->second;
+    }
+  }
+  std::optional<JavaValue> answer;
+  if (body) {
+    try {
+      answer = Fit(body(target, args), result);
+    } catch (const JavaException&) {
+      answer.reset();
+    }
+  }
+  call.answered = answer.has_value();
+  std::lock_guard lock(m_mutex);
+  m_calls.push_back(std::move(call));
+  return answer;
+}
+
+JavaObjectRef FakeJavaBridge::NewObject(const JavaClass& javaClass, const std::vector<JavaValue>& args,
+                                        std::string_view signature) {
+  Call call{javaClass.Name(), "<init>",
+            signature.empty() ? JavaSignature(args, JavaType::Void) : std::string(signature), args, false, nullptr};
+  InstanceMethod body;
+  {
+    std::lock_guard lock(m_mutex);
+    auto cls = m_classes.find(call.className);
+    if (cls != m_classes.end()) {
+      auto it = cls->second.m_constructors.find(call.signature);
+      if (it != cls->second.m_constructors.end()) body = it->second;
+    }
+  }
+  JavaObjectRef made;
+  if (body) {
+    made = std::make_shared<JavaObject>(call.className);
+    try {
+      body(made, args);
+    } catch (const JavaException&) {
+      made.reset();
+    }
+  }
+  call.answered = made != nullptr;
+  call.target = made;
+  std::lock_guard lock(m_mutex);
+  m_calls.push_back(std::move(call));
+  return made;
+}
+
+std::optional<JavaValue> FakeJavaBridge::GetStaticField(const JavaClass& javaClass, std::string_view field,
+                                                        JavaType type) {
+  std::lock_guard lock(m_mutex);
+  std::optional<JavaValue> answer;
+  auto cls = m_classes.find(javaClass.Name());
+  if (cls != m_classes.end() && type != JavaType::Void) {
+    auto it = cls->second.m_staticFields.find(std::string(field));
+    if (it != cls->second.m_staticFields.end()) answer = Fit(it->second, type);
+  }
+  m_calls.push_back(Call{javaClass.Name(), "<get>" + std::string(field), JavaDescriptor(type), {}, answer.has_value(),
+                         nullptr});
   return answer;
 }
 

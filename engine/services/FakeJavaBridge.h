@@ -24,6 +24,8 @@ class JavaException : public std::runtime_error {
 class FakeJavaBridge : public JavaBridge {
  public:
   using Method = std::function<JavaValue(const std::vector<JavaValue>& args)>;
+  /// An instance method: `self` is the object it was called on.
+  using InstanceMethod = std::function<JavaValue(const JavaObjectRef& self, const std::vector<JavaValue>& args)>;
 
   struct Call {
     std::string className;
@@ -31,6 +33,9 @@ class FakeJavaBridge : public JavaBridge {
     std::string signature;
     std::vector<JavaValue> args;
     bool answered = false;  ///< a method of that name and signature ran and returned
+    /// The object of an instance call; null for static calls. Constructors are recorded as
+    /// "<init>" and static field reads as "<get>" + field name.
+    JavaObjectRef target;
   };
 
   /// One hosted class.
@@ -38,10 +43,19 @@ class FakeJavaBridge : public JavaBridge {
    public:
     /// Defines a static method with its exact signature, e.g. "(Landroid/content/Context;)I".
     FakeClass& Define(const std::string& method, const std::string& signature, Method body);
+    /// An instance method of objects of this class (found by the object's class name).
+    FakeClass& DefineMethod(const std::string& method, const std::string& signature, InstanceMethod body);
+    /// A constructor, e.g. "(Ljava/lang/String;)V"; NewObject gives a JavaObject of this class.
+    /// The body, when given, runs with the new object (a JavaException fails the construction).
+    FakeClass& DefineConstructor(const std::string& signature, InstanceMethod body = {});
+    FakeClass& DefineStaticField(const std::string& field, JavaValue value);
 
    private:
     friend class FakeJavaBridge;
     std::map<std::pair<std::string, std::string>, Method> m_methods;
+    std::map<std::pair<std::string, std::string>, InstanceMethod> m_instanceMethods;
+    std::map<std::string, InstanceMethod> m_constructors;
+    std::map<std::string, JavaValue> m_staticFields;
   };
 
   FakeJavaBridge();
@@ -53,6 +67,12 @@ class FakeJavaBridge : public JavaBridge {
   std::shared_ptr<JavaClass> FindClass(std::string_view dottedName) override;
   std::optional<JavaValue> CallStatic(const JavaClass& javaClass, std::string_view method, JavaType result,
                                       const std::vector<JavaValue>& args) override;
+  using JavaBridge::CallMethod;
+  std::optional<JavaValue> CallMethod(const JavaObjectRef& target, std::string_view method, JavaType result,
+                                      const std::vector<JavaValue>& args, std::string_view signature) override;
+  JavaObjectRef NewObject(const JavaClass& javaClass, const std::vector<JavaValue>& args,
+                          std::string_view signature) override;
+  std::optional<JavaValue> GetStaticField(const JavaClass& javaClass, std::string_view field, JavaType type) override;
 
   // --- Scripting ------------------------------------------------------------------------------
   /// Hosts a class (or returns the one hosted under that name).

@@ -54,6 +54,19 @@ std::string JavaSignature(const std::vector<JavaValue>& args, JavaType result) {
   return out + ")" + JavaDescriptor(result);
 }
 
+std::optional<JavaValue> JavaBridge::CallMethod(const JavaObjectRef&, std::string_view, JavaType,
+                                               const std::vector<JavaValue>&, std::string_view) {
+  return std::nullopt;
+}
+
+JavaObjectRef JavaBridge::NewObject(const JavaClass&, const std::vector<JavaValue>&, std::string_view) {
+  return nullptr;
+}
+
+std::optional<JavaValue> JavaBridge::GetStaticField(const JavaClass&, std::string_view, JavaType) {
+  return std::nullopt;
+}
+
 bool JavaBridge::CallStaticVoid(const JavaClass& c, std::string_view method, const std::vector<JavaValue>& args) {
   return CallStatic(c, method, JavaType::Void, args).has_value();
 }

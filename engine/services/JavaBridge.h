@@ -1,6 +1,7 @@
 #pragma once
 // The bridge to the Android runtime's Java classes: attach the thread, the current activity and
-// its application context, class lookup by dotted name and static calls. On the desktop there is
+// its application context, class lookup by dotted name, static and instance calls, constructors
+// and static fields. On the desktop there is
 // no Java VM: attaching fails and no class is found, so callers take their fallbacks. Tests use
 // FakeJavaBridge, which records every call and hosts scripted classes.
 
@@ -73,6 +74,30 @@ class JavaBridge {
   /// method is missing, throws or answers with another type; never throws itself.
   virtual std::optional<JavaValue> CallStatic(const JavaClass& javaClass, std::string_view method, JavaType result,
                                               const std::vector<JavaValue>& args) = 0;
+
+  // Instance calls, constructors and static fields (an intent built and started, the package
+  // manager of an activity). `signature` is the method's JNI signature, needed where a result or
+  // argument class is more specific than the values show ("()Landroid/content/pm/PackageManager;");
+  // empty derives it from the arguments and `result`. The base answers nothing, as a bridge
+  // without a VM does.
+
+  /// Calls a method of `target`. Empty when the target is null, the method is missing, throws
+  /// or answers with another type.
+  virtual std::optional<JavaValue> CallMethod(const JavaObjectRef& target, std::string_view method, JavaType result,
+                                              const std::vector<JavaValue>& args, std::string_view signature);
+  /// A new object of the class by the constructor the arguments (or `signature`, result "V")
+  /// select; null when there is none or it throws.
+  virtual JavaObjectRef NewObject(const JavaClass& javaClass, const std::vector<JavaValue>& args,
+                                  std::string_view signature);
+  /// A static field's value ("ACTION_SEND" of android.content.Intent); empty when missing or
+  /// of another type.
+  virtual std::optional<JavaValue> GetStaticField(const JavaClass& javaClass, std::string_view field, JavaType type);
+
+  /// CallMethod with the signature derived from the arguments.
+  std::optional<JavaValue> CallMethod(const JavaObjectRef& target, std::string_view method, JavaType result,
+                                      const std::vector<JavaValue>& args = {}) {
+    return CallMethod(target, method, result, args, {});
+  }
 
   // Typed forms of CallStatic; empty on failure (and for a null text or array).
   bool CallStaticVoid(const JavaClass& c, std::string_view method, const std::vector<JavaValue>& args = {});

@@ -67,6 +67,67 @@ TEST(FakeJavaBridge, RecordsCallsExactlyAndFailsOnAnotherSignature) {
   EXPECT_EQ(bridge.AttachCount(), 1);
 }
 
+TEST(FakeJavaBridge, InstanceCallsConstructorsAndStaticFieldsBuildAnIntent) {
+  FakeJavaBridge bridge;
+  const std::string intentSig = "Landroid/content/Intent;";
+  const std::string str = "Ljava/lang/String;";
+  auto packageManager = std::make_shared<JavaObject>("android.content.pm.PackageManager");
+  std::vector<std::string> started;
+  bridge.AddClass(JavaBridge::kActivityClass)
+      .DefineMethod("getPackageManager", "()Landroid/content/pm/PackageManager;",
+                    [&](const JavaObjectRef&, const auto&) { return JavaValue{packageManager}; })
+      .DefineMethod("startActivity", "(" + intentSig + ")V", [&](const JavaObjectRef&, const auto& args) {
+        started.push_back(std::get<JavaObjectRef>(args[0])->ClassName());
+        return JavaValue{};
+      });
+  bridge.AddClass("android.content.Intent")
+      .DefineStaticField("ACTION_SEND", std::string("android.intent.action.SEND"))
+      .DefineConstructor("(" + str + ")V")
+      .DefineMethod("putExtra", "(" + str + str + ")" + intentSig,
+                    [](const JavaObjectRef& self, const auto&) { return JavaValue{self}; })
+      .DefineMethod("setType", "(" + str + ")" + intentSig,
+                    [](const JavaObjectRef&, const auto&) -> JavaValue { throw JavaException("bad type"); });
+
+  auto activity = bridge.CurrentActivity();
+  auto pm = bridge.CallMethod(activity, "getPackageManager", JavaType::Object, {},
+                              "()Landroid/content/pm/PackageManager;");
+  ASSERT_TRUE(pm);
+  EXPECT_EQ(std::get<JavaObjectRef>(*pm), packageManager);
+  // Without the exact signature the derived one ("()Ljava/lang/Object;") finds no method.
+  EXPECT_FALSE(bridge.CallMethod(activity, "getPackageManager", JavaType::Object));
+
+  auto intentClass = bridge.FindClass("android.content.Intent");
+  ASSERT_TRUE(intentClass);
+  auto action = bridge.GetStaticField(*intentClass, "ACTION_SEND", JavaType::String);
+  ASSERT_TRUE(action);
+  EXPECT_FALSE(bridge.GetStaticField(*intentClass, "ACTION_SEND", JavaType::Int));  // another type
+  EXPECT_FALSE(bridge.NewObject(*intentClass, {1}, {}));                             // no such constructor
+  JavaObjectRef intent = bridge.NewObject(*intentClass, {*action}, {});
+  ASSERT_TRUE(intent);
+  EXPECT_EQ(intent->ClassName(), "android.content.Intent");
+  EXPECT_TRUE(bridge.CallMethod(intent, "putExtra", JavaType::Object,
+                                {std::string("android.intent.extra.TEXT"), std::string("hello")},
+                                "(" + str + str + ")" + intentSig));
+  EXPECT_FALSE(bridge.CallMethod(intent, "setType", JavaType::Object, {std::string("text/plain")},
+                                 "(" + str + ")" + intentSig));  // it threw
+  EXPECT_TRUE(bridge.CallMethod(activity, "startActivity", JavaType::Void, {intent}));
+  EXPECT_EQ(started, std::vector<std::string>{"android.content.Intent"});
+  EXPECT_FALSE(bridge.CallMethod(nullptr, "startActivity", JavaType::Void, {intent}));
+
+  auto puts = bridge.CallsOf("android.content.Intent", "putExtra");
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].target, intent);
+  EXPECT_TRUE(puts[0].answered);
+  EXPECT_EQ(bridge.CallsOf("android.content.Intent", "<init>").size(), 2u);
+  EXPECT_EQ(bridge.CallsOf("android.content.Intent", "<get>ACTION_SEND").size(), 2u);
+
+  DesktopJavaBridge desktop;
+  JavaClass someClass("android.content.Intent");
+  EXPECT_FALSE(desktop.CallMethod(intent, "putExtra", JavaType::Object));
+  EXPECT_FALSE(desktop.NewObject(someClass, {}, {}));
+  EXPECT_FALSE(desktop.GetStaticField(someClass, "ACTION_SEND", JavaType::String));
+}
+
 TEST(FakeJavaBridge, SupportLibraryAnswersEachResultType) {
   FakeJavaBridge bridge;
   SupportLibraryAnswers answers;

@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "game/framework/GameStore.h"
 
 class AdMob_Manager : public engine::Behaviour {
   ENGINE_COMPONENT(AdMob_Manager)
@@ -22,6 +23,9 @@ class AdMob_Manager : public engine::Behaviour {
 
   bool enableAdMob = true;
   bool hasPurchasedAdRemoval = false;
+  /// The player agreed to personalised ads; ads are requested non-personalised until then.
+  bool isGrantedPersonalisation = false;
+  static constexpr const char* kPersonalisationGrantedKey = "personalisation_granted";
   /// Full-screen cover shown before an interstitial.
   engine::Ref<engine::SceneObject> interstitialWaitScreen;
 
@@ -34,10 +38,17 @@ class AdMob_Manager : public engine::Behaviour {
   virtual void CancelInterstitialAd() { intWantedVisible.fill(false); }
   virtual void SetAdRemovalPurchased(bool purchased) { hasPurchasedAdRemoval = purchased; }
   virtual void LoadInterstitialAd(bool /*displayImmediately*/, bool /*useWaitScreen*/) {}
+  /// Stores the consent (1 or 0, not flushed) and keeps it for the next requests.
+  virtual void SetPersonalisationGranted(bool granted) {
+    GameStore::Get().SetInt(kPersonalisationGrantedKey, granted ? 1 : 0);
+    isGrantedPersonalisation = granted;
+  }
+  bool IsPersonalisationGranted() const { return isGrantedPersonalisation; }
 
  protected:
   void Awake() override {
     if (!instance) instance = this;
+    isGrantedPersonalisation = GameStore::Get().GetInt(kPersonalisationGrantedKey) == 1;
   }
 };
 

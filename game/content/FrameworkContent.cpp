@@ -1,11 +1,14 @@
 #include "game/content/FrameworkContent.h"
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputDevices.h"
 #include "engine/ui/BoxCollider2D.h"
+#include "engine/ui/TweenAlpha.h"
 #include "engine/ui/TweenColor.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
@@ -86,6 +89,65 @@ engine::UITweener* Flash(engine::UIButton& button) {
   return tween;
 }
 
+engine::UISprite* Sprite(engine::Scene& scene, SceneObject* parent, const std::string& name, const std::string& art,
+                         int width, int height, engine::Vector3 at, int depth) {
+  SceneObject* o = Child(scene, parent, name);
+  o->transform()->SetLocalPosition(at);
+  auto* sprite = o->AddComponent<engine::UISprite>();
+  sprite->SetSpriteName(art);
+  sprite->SetDimensions(width, height);
+  sprite->SetDepth(depth);
+  return sprite;
+}
+
+// The consent screen as it first shows: the switch on, the preferences panel faded out.
+void BuildConsentScreen(engine::Scene& scene, SceneObject* root) {
+  using PM = PersonalisationManager;
+  Sprite(scene, root, "Background", "popup", 1000, 640, {0, 0, 0}, 0);
+  Label(scene, root, "Title", "Ad personalisation", {0, 260, 0})->SetDepth(1);
+  engine::UILabel* explanation =
+      Label(scene, root, "Explanation",
+            "We show ads to keep this game free. With your consent they can be chosen to suit your interests; "
+            "open the preferences to decide.",
+            {0, 170, 0});
+  explanation->SetDimensions(880, 110);
+  explanation->SetDepth(1);
+
+  SceneObject* prefs = Child(scene, root, "PersonalisationSettings");
+  auto* prefsWidget = prefs->AddComponent<engine::UIWidget>();
+  prefsWidget->SetDimensions(820, 200);
+  prefsWidget->SetAlpha(0);
+  auto* fade = prefs->AddComponent<engine::TweenAlpha>();
+  fade->from = 0;
+  fade->to = 1;
+  fade->duration = 0.25f;
+  fade->SetEnabled(false);
+  engine::UISprite* panel = Sprite(scene, prefs, "Background", "white", 820, 200, {}, 1);
+  panel->SetColor(PM::kBackgroundOn);
+
+  // The switch: a track that takes the click and a knob held on one half by its anchors.
+  engine::UISprite* track = Sprite(scene, prefs, "PersonalisationSlider", "slider_track", 150, 60, {-300, 0, 0}, 2);
+  track->SetColor(PM::kTrackOn);
+  track->sceneObject()->AddComponent<engine::BoxCollider2D>();
+  track->sceneObject()->AddComponent<engine::UIButton>();
+  engine::UISprite* knob = Sprite(scene, track->sceneObject(), "Knob", "knob", 75, 60, {}, 3);
+  knob->SetAnchor(track->transform());
+  knob->rightAnchor.relative = 0.5f;
+
+  engine::UILabel* sentence = Label(scene, prefs, "Sentence", PM::kEnabledSentence, {90, 0, 0});
+  sentence->SetDimensions(580, 160);
+  sentence->SetDepth(2);
+
+  for (auto [name, caption, x] : {std::tuple{"ManagePreferences", PM::kManageCaption, -170.0f},
+                                  std::tuple{"ContinuePersonalised", PM::kAgreeCaption, 170.0f}}) {
+    engine::UIButton* button = Button(scene, root, name, caption, {x, -240, 0});
+    button->GetComponent<engine::UISprite>()->SetDepth(1);
+    auto* label = button->transform()->Find("Label")->sceneObject()->GetComponent<engine::UILabel>();
+    label->SetDimensions(240, 64);
+    label->SetDepth(2);
+  }
+}
+
 struct ButtonDef {
   const char* name;
   const char* caption;
@@ -136,10 +198,7 @@ void AddScreenContents(engine::Scene& scene, ScreenManager::ScreenType type, Sce
       title("Out of water!");
       buttons({{"RefillWater", "Refill"}});
       break;
-    case S::GDPR:
-      title("Ad personalisation");
-      buttons({{"ContinuePersonalised", "Agree"}, {"ContinueUnpersonalised", "No thanks"}});
-      break;
+    case S::GDPR: BuildConsentScreen(scene, root); break;
     case S::LevelPassed:
       title("Level Passed!");
       buttons({{"Claim", "Claim"}, {"ClaimDouble", "Claim x2"}});
@@ -234,7 +293,39 @@ engine::UIButton* ButtonAt(SceneObject* screen, const char* path) {
   return t ? t->sceneObject()->GetComponent<engine::UIButton>() : nullptr;
 }
 
-// The map buttons and the main-menu button; the other actions belong to the action dispatcher.
+// Hands the consent screen's widgets to the manager that runs it.
+void WireConsentScreen(engine::Scene& scene, PersonalisationManager& consent) {
+  // The screens are inactive, which a scene search passes over.
+  SceneObject* ui = scene.Find("UI Root");
+  engine::Transform* screenTransform = ui ? ui->transform()->Find("GDPR") : nullptr;
+  if (!screenTransform) return;
+  SceneObject* screen = screenTransform->sceneObject();
+  auto find = [&](const char* path) -> SceneObject* {
+    engine::Transform* t = screen->transform()->Find(path);
+    return t ? t->sceneObject() : nullptr;
+  };
+  auto label = [&](const char* path) {
+    SceneObject* o = find(path);
+    return o ? o->GetComponent<engine::UILabel>() : nullptr;
+  };
+  auto widget = [&](const char* path) {
+    SceneObject* o = find(path);
+    return o ? o->GetComponent<engine::UIWidget>() : nullptr;
+  };
+  consent.explanationLabel = label("Explanation");
+  if (SceneObject* prefs = find("PersonalisationSettings"))
+    consent.personalisationSettingsTween = prefs->GetComponent<engine::TweenAlpha>();
+  consent.personalisationSettingsBackground = widget("PersonalisationSettings/Background");
+  consent.personalisationSettingsLabel = label("PersonalisationSettings/Sentence");
+  consent.personalisationSliderBackground = widget("PersonalisationSettings/PersonalisationSlider");
+  consent.personalisationSliderForeground = widget("PersonalisationSettings/PersonalisationSlider/Knob");
+  consent.continueButtonLabel = label("ContinuePersonalised/Label");
+  consent.managePreferencesButtonLabel = label("ManagePreferences/Label");
+  consent.managePreferencesButton = ButtonAt(screen, "ManagePreferences");
+}
+
+// The map buttons, the main-menu button and the consent screen's buttons; the other actions
+// belong to the action dispatcher.
 void WireButtons(const FrameworkScene& fw) {
   Ref<GameManager> game = fw.game;
   using S = ScreenManager::ScreenType;
@@ -251,6 +342,16 @@ void WireButtons(const FrameworkScene& fw) {
     b->onClick.Add(b, [game] {
       if (game) game->GoMainMenu();
     });
+  // The consent manager comes later in the build; each click goes to the published one.
+  using PM = PersonalisationManager;
+  for (auto [path, op] : {std::pair{"ManagePreferences", &PM::OnManagePreferencesClicked},
+                          std::pair{"PersonalisationSettings/PersonalisationSlider", &PM::OnPreferenceToggled},
+                          std::pair{"ContinuePersonalised", &PM::OnContinueButtonClicked}}) {
+    if (engine::UIButton* b = ButtonAt(fw.Screen(S::GDPR), path))
+      b->onClick.Add(b, [op] {
+        if (PM* consent = PM::Instance.get()) (consent->*op)();
+      });
+  }
 }
 
 }  // namespace
@@ -379,7 +480,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   make("NagManager")->AddComponent<NagManager>();
   make("PedSounds")->AddComponent<PedSounds>();
   make("AdMob_Manager")->AddComponent<AdMob_Manager>();
-  make("PersonalisationManager")->AddComponent<PersonalisationManager>();
+  WireConsentScreen(scene, *make("PersonalisationManager")->AddComponent<PersonalisationManager>());
   make("IAS_Manager")->AddComponent<IAS_Manager>();
 }
 

@@ -197,6 +197,21 @@ TEST_F(WheelColliderTest, StiffTyresDriveBrakeAndHoldSideways) {
   }
 }
 
+TEST_F(WheelColliderTest, SteeredFrontWheelsTurnTheCar) {
+  Car();
+  body->SetCenterOfMass(Vector3(0, 0, 0));
+  StepSeconds(1.0);
+  body->SetVelocity(Vector3(0, 0, 5.0f));
+  wheels[0]->SetSteerAngle(20.0f);
+  wheels[1]->SetSteerAngle(20.0f);
+  StepSeconds(1.0);
+  const Vector3 heading = body->transform()->forward();
+  EXPECT_GT(heading.x, 0.3f) << "turned right";
+  EXPECT_GT(body->velocity().magnitude(), 3.0f);
+  EXPECT_LT(Vector3::Angle(Vector3::ProjectOnPlane(body->velocity(), Vector3::up), heading), 10.0f)
+      << "the car goes where it points";
+}
+
 TEST_F(WheelColliderTest, TyreGripIsCappedByTheLoad) {
   // 4 x 10,000 N of motor force on 9,810 N of load with grip 0.5: about 0.5 g.
   Car();

@@ -440,7 +440,7 @@ void ScenePass::Collect(Runtime& runtime, const View& view, std::vector<DrawItem
   }
 }
 
-void ScenePass::DrawMeshes(const std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent,
+void ScenePass::DrawMeshes(std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent,
                            SceneStats& stats) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -449,6 +449,8 @@ void ScenePass::DrawMeshes(const std::vector<DrawItem>& opaque, std::vector<Draw
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
+  // Nearest first, so the depth test spares the software rasteriser the hidden pixels.
+  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
   for (const DrawItem& item : opaque) DrawMesh(item, stats);
 
   // See-through surfaces last, farthest first, without writing depth.

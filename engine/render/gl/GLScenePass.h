@@ -83,7 +83,7 @@ class ScenePass {
   void BeginView(Runtime& runtime, const View& view, const Color& sky);
   void Collect(Runtime& runtime, const View& view, std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent,
                std::vector<LineRenderer*>& lines);
-  void DrawMeshes(const std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent, SceneStats& stats);
+  void DrawMeshes(std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent, SceneStats& stats);
   void DrawLines(const std::vector<LineRenderer*>& lines, const View& view, SceneStats& stats);
   void DrawParticles(Runtime& runtime, const View& view, SceneStats& stats);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/TerrainCollider.h"
@@ -165,6 +166,44 @@ TEST_F(QueryTest, LayerMatrixFiltersEachChildOfABody) {
   });
   StepSeconds(2.0);
   EXPECT_NEAR(rb->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(QueryTest, ShapesAnswerRaysAtTheirSurfaces) {
+  // Each shape stands alone at x = 100 * i; rays come in from 10 m away.
+  Build([&](Scene& s) {
+    SceneObject* capsuleZ = s.CreateObject("capsuleZ");
+    auto* c = capsuleZ->AddComponent<CapsuleCollider>();
+    c->SetRadius(0.5f);
+    c->SetHeight(3.0f);
+    c->SetDirection(2);
+    SceneObject* scaledSphere = s.CreateObject("scaledSphere");
+    scaledSphere->transform()->SetPosition(Vector3(100, 0, 0));
+    scaledSphere->transform()->SetLocalScale(Vector3(1, 2, 1));
+    scaledSphere->AddComponent<SphereCollider>()->SetCenter(Vector3(0, 0, 1));
+    SceneObject* scaledBox = s.CreateObject("scaledBox");
+    scaledBox->transform()->SetPosition(Vector3(200, 0, 0));
+    scaledBox->transform()->SetLocalScale(Vector3(2, 2, 2));
+    auto* b = scaledBox->AddComponent<BoxCollider>();
+    b->SetSize(Vector3(1, 1, 4));
+    b->SetCenter(Vector3(0, 0, 1));
+  });
+  struct Case {
+    Vector3 origin, direction;
+    float distance;
+  };
+  const Case cases[] = {
+      {{-10, 0, 0}, {1, 0, 0}, 9.5f},    // capsule side: its radius
+      {{0, 0, -10}, {0, 0, 1}, 8.5f},    // capsule end: half its height
+      {{0, -10, 0}, {0, 1, 0}, 9.5f},    //
+      {{100, 0, -10}, {0, 0, 1}, 10.0f}, // sphere: radius 0.5 * 2, centre at z = 1
+      {{200, 0, -10}, {0, 0, 1}, 8.0f},  // box: 8 m long, centre at z = 2 after scaling
+      {{190, 0, 2}, {1, 0, 0}, 9.0f},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, hit, 20.0f)) << c.origin.x << " " << c.origin.z;
+    EXPECT_NEAR(hit.distance, c.distance, 0.02f) << c.origin.x << " " << c.origin.z;
+  }
 }
 
 TEST_F(QueryTest, StaticMeshAndHeightField) {

@@ -154,6 +154,23 @@ TEST_F(RigidbodyTest, FrozenAxesNeitherMoveNorTurn) {
   EXPECT_NEAR((rb->GetPointVelocity(rb->worldCenterOfMass()) - rb->velocity()).magnitude(), 0.0f, 1e-4f);
 }
 
+TEST_F(RigidbodyTest, SleepingBodyWaitsUntilWokenOrPushed) {
+  Rigidbody* rb = nullptr;
+  Build([&](Scene& s) { rb = Box(s, "prop", Vector3(0, 10, 0)); });
+  rb->Sleep();
+  Step(10);
+  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_FLOAT_EQ(rb->position().y, 10.0f);
+  rb->WakeUp();
+  Step(10);
+  EXPECT_LT(rb->position().y, 9.9f);
+  rb->Sleep();
+  rb->AddForce(Vector3(0, 0, 1), ForceMode::VelocityChange);
+  Step(1);
+  EXPECT_FALSE(rb->IsSleeping()) << "a push wakes it";
+  EXPECT_NEAR(rb->velocity().z, 1.0f, 1e-3f);
+}
+
 TEST_F(RigidbodyTest, KinematicToggleStopsAndRestartsSimulation) {
   Rigidbody* rb = nullptr;
   Build([&](Scene& s) { rb = Box(s, "body", Vector3(0, 10, 0)); });

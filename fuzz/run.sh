@@ -37,10 +37,11 @@ clang++ -std=c++20 -O1 -I"$root" "$out/make_seeds.cpp" "${sources[@]}" -o "$out/
 printf 'a%%c3%%a9+b%%zz%%4' > "$out/url-corpus/seed1"
 
 status=0
+libs=()
 run() {
   local name=$1 src=$2 corpus=$3
   shift 3
-  "$cxx" "${flags[@]}" "$src" "${sources[@]}" -o "$out/$name"
+  "$cxx" "${flags[@]}" "$src" "${sources[@]}" ${libs[@]+"${libs[@]}"} -o "$out/$name"
   echo "== $name: $seconds s"
   if ! "$out/$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$out/$name-" "$corpus" "$@" > "$out/$name.log" 2>&1; then
@@ -51,4 +52,25 @@ run() {
 }
 run nrbf_reader_fuzz "$root/fuzz/nrbf_reader_fuzz.cpp" "$out/nrbf-corpus" "$seeds"
 run url_unescape_fuzz "$root/fuzz/url_unescape_fuzz.cpp" "$out/url-corpus"
+
+# PNG decoding links libpng and zlib; seeds are small images of each colour type.
+mkdir -p "$out/png-seeds" "$out/png-corpus"
+cat > "$out/make_png_seeds.cpp" <<'CPP'
+#include <fstream>
+#include "engine/formats/Png.h"
+int main(int, char** argv) {
+  for (unsigned w : {1u, 3u, 17u}) {
+    engine::RgbaImage img{w, 2, std::vector<uint8_t>(w * 2 * 4)};
+    for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = static_cast<uint8_t>(i * 37 + (i % 4 == 3 ? 0 : w));
+    auto png = engine::EncodePng(img);
+    std::ofstream(std::string(argv[1]) + "/rgba" + std::to_string(w), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.Value().data()), png.Value().size());
+  }
+}
+CPP
+clang++ -std=c++20 -O1 -I"$root" "$out/make_png_seeds.cpp" "$root/engine/formats/Png.cpp" -lpng -lz -o "$out/make_png_seeds"
+"$out/make_png_seeds" "$out/png-seeds"
+sources=("$root/engine/formats/Png.cpp")
+libs=(-lpng -lz)
+run png_decode_fuzz "$root/fuzz/png_decode_fuzz.cpp" "$out/png-corpus" "$out/png-seeds"
 exit $status

@@ -1,9 +1,9 @@
 #pragma once
 // The bridge to the Android runtime's Java classes: attach the thread, the current activity and
 // its application context, class lookup by dotted name, static and instance calls, constructors
-// and static fields. On the desktop there is
-// no Java VM: attaching fails and no class is found, so callers take their fallbacks. Tests use
-// FakeJavaBridge, which records every call and hosts scripted classes.
+// and static fields. On the desktop there is no Java VM: attaching fails and no class is found,
+// so callers take their fallbacks. Tests use FakeJavaBridge, which records every call and hosts
+// scripted classes.
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,17 @@
 #include "game/ads/PersonalisationManager.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/services/ServiceHub.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/framework/ClickLockManager.h"
 #include "game/framework/SaveDataManager.h"
 #include "game/framework/ScreenManager.h"
 #include "game/framework/platform/FirebaseAnalyticsManager.h"
-#include "game/framework/platform/JarLoader.h"
 
 namespace {
 constexpr const char* kTag = "ads";
@@ -93,9 +96,52 @@ void PersonalisationManager::OnRequestComplete(TrackingAuthStatus /*status*/) {
   EndPersonalisationFlow();
 }
 
-// The support library opens the same application-details page for the game's package.
-void PersonalisationManager::OpenSettingsApp() { JarLoader::OpenSettingApp(); }
+namespace {
 
-// The Java bridge calls static methods only and cannot read the SDK_INT field; the level is
-// read for no purpose anyway, so it stays unknown.
-int PersonalisationManager::GetMajorDeviceVersion() { return 0; }
+// The bridge once this thread is attached to the Java VM; null on the desktop.
+engine::JavaBridge* AttachedBridge() {
+  engine::ServiceHub* hub = engine::ServiceHub::Current();
+  if (!hub || !hub->Java().AttachCurrentThread()) return nullptr;
+  return &hub->Java();
+}
+
+engine::JavaObjectRef ObjectOf(const std::optional<engine::JavaValue>& value) {
+  const auto* object = value ? std::get_if<engine::JavaObjectRef>(&*value) : nullptr;
+  return object ? *object : nullptr;
+}
+
+}  // namespace
+
+void PersonalisationManager::OpenSettingsApp() {
+  using engine::JavaType;
+  using engine::JavaValue;
+  engine::JavaBridge* java = AttachedBridge();
+  engine::JavaObjectRef activity = java ? java->CurrentActivity() : nullptr;
+  auto intentClass = java ? java->FindClass("android.content.Intent") : nullptr;
+  auto builderClass = java ? java->FindClass("android.net.Uri$Builder") : nullptr;
+  if (!activity || !intentClass || !builderClass) return;
+  auto package = java->CallMethod(activity, "getPackageName", JavaType::String, {}, "()Ljava/lang/String;");
+  if (!package) return;
+  constexpr const char* kBuilderOfText = "(Ljava/lang/String;)Landroid/net/Uri$Builder;";
+  engine::JavaObjectRef builder = java->NewObject(*builderClass, {}, "()V");
+  if (!ObjectOf(java->CallMethod(builder, "scheme", JavaType::Object, {JavaValue{std::string("package")}}, kBuilderOfText)) ||
+      !ObjectOf(java->CallMethod(builder, "opaquePart", JavaType::Object, {*package}, kBuilderOfText)))
+    return;
+  engine::JavaObjectRef uri = ObjectOf(java->CallMethod(builder, "build", JavaType::Object, {}, "()Landroid/net/Uri;"));
+  engine::JavaObjectRef intent = java->NewObject(
+      *intentClass, {JavaValue{std::string("android.settings.APPLICATION_DETAILS_SETTINGS")}}, "(Ljava/lang/String;)V");
+  if (!uri || !intent) return;
+  java->CallMethod(intent, "addCategory", JavaType::Object, {JavaValue{std::string("android.intent.category.DEFAULT")}},
+                   "(Ljava/lang/String;)Landroid/content/Intent;");
+  java->CallMethod(intent, "setData", JavaType::Object, {JavaValue{uri}}, "(Landroid/net/Uri;)Landroid/content/Intent;");
+  java->CallMethod(activity, "startActivity", JavaType::Void, {JavaValue{intent}}, "(Landroid/content/Intent;)V");
+}
+
+int PersonalisationManager::GetMajorDeviceVersion() {
+  engine::JavaBridge* java = AttachedBridge();
+  auto version = java ? java->FindClass("android.os.Build$VERSION") : nullptr;
+  if (!version) return 0;
+  auto level = java->GetStaticField(*version, "SDK_INT", engine::JavaType::Int);
+  const auto* value = level ? std::get_if<std::int32_t>(&*level) : nullptr;
+  return value ? *value : 0;
+}

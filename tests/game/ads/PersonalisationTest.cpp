@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/services/FakeJavaBridge.h"
+#include "engine/services/ServiceHub.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
@@ -227,6 +229,65 @@ TEST(PersonalisationManagerAlone, WithoutScreenDataTheSwitchAndPanelStillFlip) {
   EXPECT_TRUE(c.isManagePreferencesOpen);
   // No save-data manager, ad manager or screens: the flow ends without them.
   c.OnContinueButtonClicked();
+  runtime.scene().Clear();
+}
+
+// On Android: the SDK level is the static field, and the settings page opens through an intent
+// for the game's own package.
+TEST(PersonalisationManagerAlone, ReadsTheSdkLevelAndOpensTheAppDetailsSettings) {
+  using engine::JavaObject;
+  using engine::JavaObjectRef;
+  using engine::JavaValue;
+  engine::Runtime runtime;
+  auto hub = std::make_shared<engine::ServiceHub>();
+  auto java = std::make_shared<engine::FakeJavaBridge>();
+  hub->SetJava(java);
+  runtime.AddSystem(hub);
+  GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
+  java->AddClass("android.os.Build$VERSION").DefineStaticField("SDK_INT", std::int32_t{33});
+
+  std::string data, started;
+  auto self = [](const JavaObjectRef& o, const std::vector<JavaValue>&) { return JavaValue{o}; };
+  java->AddClass("android.app.Activity")
+      .DefineMethod("getPackageName", "()Ljava/lang/String;",
+                    [](const JavaObjectRef&, const std::vector<JavaValue>&) { return JavaValue{std::string("com.zindle")}; })
+      .DefineMethod("startActivity", "(Landroid/content/Intent;)V",
+                    [&](const JavaObjectRef&, const std::vector<JavaValue>& a) {
+                      started = std::get<JavaObjectRef>(a[0])->ClassName();
+                      return JavaValue{};
+                    });
+  const char* ofText = "(Ljava/lang/String;)Landroid/net/Uri$Builder;";
+  java->AddClass("android.net.Uri$Builder")
+      .DefineConstructor("()V")
+      .DefineMethod("scheme", ofText, [&](const JavaObjectRef& o, const std::vector<JavaValue>& a) {
+        data += std::get<std::string>(a[0]) + ":";
+        return JavaValue{o};
+      })
+      .DefineMethod("opaquePart", ofText, [&](const JavaObjectRef& o, const std::vector<JavaValue>& a) {
+        data += std::get<std::string>(a[0]);
+        return JavaValue{o};
+      })
+      .DefineMethod("build", "()Landroid/net/Uri;", [](const JavaObjectRef&, const std::vector<JavaValue>&) {
+        return JavaValue{std::make_shared<JavaObject>("android.net.Uri")};
+      });
+  java->AddClass("android.content.Intent")
+      .DefineConstructor("(Ljava/lang/String;)V")
+      .DefineMethod("addCategory", "(Ljava/lang/String;)Landroid/content/Intent;", self)
+      .DefineMethod("setData", "(Landroid/net/Uri;)Landroid/content/Intent;", self);
+
+  runtime.Build([](engine::Scene& s) { s.CreateObject("Consent")->AddComponent<PM>(); });
+  runtime.Frame(1.0 / 60);
+  EXPECT_EQ(PM::Instance->GetMajorDeviceVersion(), 33);
+  PM::Instance->OpenSettingsApp();
+  EXPECT_EQ(data, "package:com.zindle");
+  EXPECT_EQ(started, "android.content.Intent");
+  auto made = java->CallsOf("android.content.Intent", "<init>");
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(made[0].args[0]), "android.settings.APPLICATION_DETAILS_SETTINGS");
+  auto categories = java->CallsOf("android.content.Intent", "addCategory");
+  ASSERT_EQ(categories.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(categories[0].args[0]), "android.intent.category.DEFAULT");
+  EXPECT_EQ(java->CallsOf("android.content.Intent", "setData").size(), 1u);
   runtime.scene().Clear();
 }
 

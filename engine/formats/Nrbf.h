@@ -31,6 +31,30 @@ enum class PrimitiveType : uint8_t {
   UInt64 = 16,
 };
 
+/// The record type bytes that start each record of a stream.
+namespace record {
+enum Type : uint8_t {
+  kHeader = 0,
+  kClassWithId = 1,
+  kSystemClassWithMembers = 2,
+  kClassWithMembers = 3,
+  kSystemClassWithMembersAndTypes = 4,
+  kClassWithMembersAndTypes = 5,
+  kBinaryObjectString = 6,
+  kBinaryArray = 7,
+  kMemberPrimitiveTyped = 8,
+  kMemberReference = 9,
+  kObjectNull = 10,
+  kMessageEnd = 11,
+  kBinaryLibrary = 12,
+  kObjectNullMultiple256 = 13,
+  kObjectNullMultiple = 14,
+  kArraySinglePrimitive = 15,
+  kArraySingleObject = 16,
+  kArraySingleString = 17,
+};
+}  // namespace record
+
 /// How a member's type is described in a class record.
 enum class BinaryType : uint8_t {
   Primitive = 0,

@@ -10,24 +10,7 @@ namespace engine::nrbf {
 
 namespace {
 
-enum Record : uint8_t {
-  kHeader = 0,
-  kClassWithId = 1,
-  kSystemClassWithMembersAndTypes = 4,
-  kClassWithMembersAndTypes = 5,
-  kBinaryObjectString = 6,
-  kBinaryArray = 7,
-  kMemberPrimitiveTyped = 8,
-  kMemberReference = 9,
-  kObjectNull = 10,
-  kMessageEnd = 11,
-  kBinaryLibrary = 12,
-  kObjectNullMultiple256 = 13,
-  kObjectNullMultiple = 14,
-  kArraySinglePrimitive = 15,
-  kArraySingleObject = 16,
-  kArraySingleString = 17,
-};
+using namespace record;
 
 constexpr size_t kFirstCapacity = 256;
 // The runtime writes strings in pieces of at most 256 bytes and primitive arrays in pieces of

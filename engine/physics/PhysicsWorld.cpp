@@ -854,6 +854,19 @@ bool RefineRayHit(const btCollisionObject* obj, int childIndex, const btVector3&
   return false;
 }
 
+// Casts answer a collider by the query's mask and trigger policy, or, with matrixLayer >= 0, by the
+// collision matrix against that layer (solid colliders only).
+bool Admits(const QueryFilter& filter, int matrixLayer, const ColliderState* c) {
+  if (matrixLayer < 0) return filter.Accept(c);
+  return c && !c->collider->isTrigger() && filter.world->LayersCollide(matrixLayer, c->collider->sceneObject()->layer());
+}
+
+// A cast can leave out the body it is cast from.
+bool IsIgnored(const BodyState* ignore, const btBroadphaseProxy* proxy) {
+  auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  return ignore && PhysicsWorld::Impl::BodyOf(obj) == ignore;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
   QueryFilter filter;
   btVector3 from, to;
@@ -863,21 +876,11 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   int matrixLayer = -1;  // >= 0: filter by the collision matrix instead of the mask
   std::vector<RaycastHit> hits;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (ignore && PhysicsWorld::Impl::BodyOf(obj) == ignore) return false;
-    return true;
-  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return !IsIgnored(ignore, proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     const btCollisionObject* obj = r.m_collisionObject;
     ColliderState* c = PhysicsWorld::Impl::ColliderOf(obj, ChildIndexOf(r.m_localShapeInfo, obj));
-    if (matrixLayer >= 0) {
-      if (!c || c->collider->isTrigger() ||
-          !filter.world->LayersCollide(matrixLayer, c->collider->sceneObject()->layer()))
-        return m_closestHitFraction;
-    } else if (!filter.Accept(c)) {
-      return m_closestHitFraction;
-    }
+    if (!Admits(filter, matrixLayer, c)) return m_closestHitFraction;
     btVector3 n = normalInWorld ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     float f = r.m_hitFraction;
     RefineRayHit(obj, ChildIndexOf(r.m_localShapeInfo, obj), from, to, f, n);
@@ -897,21 +900,11 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   int matrixLayer = -1;
   std::vector<RaycastHit> hits;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (ignore && PhysicsWorld::Impl::BodyOf(obj) == ignore) return false;
-    return true;
-  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return !IsIgnored(ignore, proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     const btCollisionObject* obj = r.m_hitCollisionObject;
     ColliderState* c = PhysicsWorld::Impl::ColliderOf(obj, ChildIndexOf(r.m_localShapeInfo, obj));
-    if (matrixLayer >= 0) {
-      if (!c || c->collider->isTrigger() ||
-          !filter.world->LayersCollide(matrixLayer, c->collider->sceneObject()->layer()))
-        return m_closestHitFraction;
-    } else if (!filter.Accept(c)) {
-      return m_closestHitFraction;
-    }
+    if (!Admits(filter, matrixLayer, c)) return m_closestHitFraction;
     const btVector3 n = normalInWorld ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     hits.push_back(MakeHit(c, r.m_hitPointLocal, n, r.m_hitFraction * length));
     if (!all) m_closestHitFraction = r.m_hitFraction;

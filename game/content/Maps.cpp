@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/TerrainCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -103,6 +105,16 @@ void Road(MeshBuilder& roads, MeshBuilder& marks, bool alongX, float at, float f
   }
 }
 
+// Static collision from a drawn mesh, so what is seen is what vehicles meet.
+void AddMeshCollider(SceneObject* o) {
+  auto* filter = o->GetComponent<engine::MeshFilter>();
+  if (!filter || !filter->sharedMesh || filter->sharedMesh->triangles().empty()) return;
+  auto shape = std::make_shared<engine::CollisionMesh>();
+  shape->vertices = filter->sharedMesh->vertices();
+  shape->triangles = filter->sharedMesh->triangles();
+  o->AddComponent<engine::MeshCollider>()->SetSharedMesh(std::move(shape));
+}
+
 void Water(engine::Scene& scene, SceneObject* map, float y) {
   MeshBuilder water;
   water.Flat(-1500, -1500, 1500, 1500, y, kWaterColor);
@@ -110,7 +122,19 @@ void Water(engine::Scene& scene, SceneObject* map, float y) {
 }
 
 void Ground(engine::Scene& scene, SceneObject* map, const TerrainSettings& settings) {
-  MeshObject(scene, map, "Terrain", BuildTerrainMesh(settings));
+  SceneObject* terrain = MeshObject(scene, map, "Terrain", BuildTerrainMesh(settings));
+  // The height field starts at its object's origin, the map's corner.
+  SceneObject* field = scene.CreateObject("TerrainCollider", terrain->transform());
+  field->transform()->SetLocalPosition({-settings.size * 0.5f, 0, -settings.size * 0.5f});
+  field->AddComponent<engine::TerrainCollider>()->SetTerrainData(BuildTerrainHeightField(settings));
+}
+
+// Roads and buildings collide; the markings lie on the road and would only add bumps.
+void RoadsAndBuildings(engine::Scene& scene, SceneObject* map, MeshBuilder& roads, MeshBuilder& marks,
+                       MeshBuilder& buildings) {
+  AddMeshCollider(MeshObject(scene, map, "Roads", roads.Build("Roads")));
+  MeshObject(scene, map, "RoadMarkings", marks.Build("RoadMarkings"));
+  AddMeshCollider(MeshObject(scene, map, "Buildings", buildings.Build("Buildings")));
 }
 
 }  // namespace
@@ -166,9 +190,7 @@ void BuildCityMap(engine::Scene& scene, SceneObject* map) {
       }
     }
   }
-  MeshObject(scene, map, "Roads", roads.Build("Roads"));
-  MeshObject(scene, map, "RoadMarkings", marks.Build("RoadMarkings"));
-  MeshObject(scene, map, "Buildings", buildings.Build("Buildings"));
+  RoadsAndBuildings(scene, map, roads, marks, buildings);
 }
 
 void BuildCoastMap(engine::Scene& scene, SceneObject* map) {
@@ -197,9 +219,7 @@ void BuildCoastMap(engine::Scene& scene, SceneObject* map) {
   }
   // A pier out over the water from the shore road.
   buildings.Box({190, -1.5f, 0}, {40, 2.2f, 8}, {0.55f, 0.42f, 0.3f, 1});
-  MeshObject(scene, map, "Roads", roads.Build("Roads"));
-  MeshObject(scene, map, "RoadMarkings", marks.Build("RoadMarkings"));
-  MeshObject(scene, map, "Buildings", buildings.Build("Buildings"));
+  RoadsAndBuildings(scene, map, roads, marks, buildings);
 }
 
 void BuildMapWorlds(engine::Scene& scene) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/math/Mathf.h"
+#include "engine/physics/TerrainCollider.h"
 
 namespace content {
 
@@ -58,6 +59,20 @@ std::shared_ptr<engine::Mesh> BuildTerrainMesh(const TerrainSettings& s) {
   mesh->RecalculateNormals();
   mesh->RecalculateBounds();
   return mesh;
+}
+
+std::shared_ptr<engine::HeightField> BuildTerrainHeightField(const TerrainSettings& s) {
+  const int n = std::max(1, s.cells);
+  const float step = s.size / static_cast<float>(n);
+  const float origin = -s.size * 0.5f;
+  auto field = std::make_shared<engine::HeightField>();
+  field->resolutionX = n + 1;
+  field->resolutionZ = n + 1;
+  field->size = {s.size, 0, s.size};
+  field->heights.reserve(static_cast<std::size_t>((n + 1) * (n + 1)));
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) field->heights.push_back(TerrainHeight(s, origin + i * step, origin + j * step));
+  return field;
 }
 
 }  // namespace content

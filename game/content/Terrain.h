@@ -8,6 +8,10 @@
 #include "engine/math/Color.h"
 #include "engine/render/Mesh.h"
 
+namespace engine {
+struct HeightField;
+}
+
 namespace content {
 
 struct TerrainSettings {
@@ -27,5 +31,9 @@ float TerrainHeight(const TerrainSettings& settings, float x, float z);
 
 /// The ground mesh, in map-local metres, with normals and vertex colours.
 std::shared_ptr<engine::Mesh> BuildTerrainMesh(const TerrainSettings& settings);
+
+/// The same ground as a height field for a terrain collider, sampled at the mesh's grid points.
+/// It starts at the map-local corner (-size / 2, -size / 2), where its collider object must sit.
+std::shared_ptr<engine::HeightField> BuildTerrainHeightField(const TerrainSettings& settings);
 
 }  // namespace content

@@ -46,7 +46,7 @@ void Runtime::Build(const std::function<void(Scene&)>& builder) {
 
 void Runtime::LoadScene(const std::function<void(Scene&)>& builder) {
   ForEachSystem(&RuntimeSystem::SceneUnloading);
-  m_scene->Clear();
+  m_scene->Unload();
   m_scene->EndOfFrame(m_time.time);
   Build(builder);
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -61,12 +62,13 @@ class Runtime {
   RoutineScheduler& routines() { return m_routines; }
   TimeState& time() { return m_time; }
   const TimeState& time() const { return m_time; }
+  ApplicationState& application() { return m_application; }
 
   /// Builds the scene: objects made by `builder` get Awake and OnEnable only once it returns,
   /// all of them before any Start.
   void Build(const std::function<void(Scene&)>& builder);
   /// Clears the scene now (OnDisable, OnDestroy) and builds a new one. Routines of the old
-  /// scene stop.
+  /// scene stop. Root objects marked with Scene::DontDestroyOnLoad stay, with their routines.
   void LoadScene(const std::function<void(Scene&)>& builder);
 
   /// Runs one frame whose real duration was `realDt` seconds.
@@ -108,6 +110,7 @@ class Runtime {
 
   Runtime* m_previous = nullptr;
   TimeState m_time;
+  ApplicationState m_application;
   double m_fixedAccumulator = 0;
   RoutineScheduler m_routines;  // declared before the scene so it outlives it
   std::unique_ptr<Scene> m_scene;

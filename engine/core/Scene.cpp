@@ -547,6 +547,37 @@ void Scene::EndOfFrame(double now) {
   }
 }
 
+void Scene::DontDestroyOnLoad(SceneObject* object) {
+  if (!object || object->IsDestroyed()) return;
+  SceneObject* root = object->transform()->root()->sceneObject();
+  if (root->m_isTemplate) {
+    Log::Warning("core", object->name() + ": a template cannot be kept across scene loads");
+    return;
+  }
+  root->m_keepOnLoad = true;
+}
+
+void Scene::Unload() {
+  std::vector<Ref<SceneObject>> doomed;
+  for (SceneObject* r : m_roots)
+    if (!r->m_keepOnLoad) doomed.emplace_back(r);
+  for (auto& kv : m_templates) doomed.emplace_back(kv.second);
+  for (auto& r : doomed)
+    if (r) DestroyObjectNow(*r);
+  // Objects made by OnDestroy callbacks go too, unless a kept tree took them in.
+  std::vector<Ref<SceneObject>> leftovers;
+  for (SceneObject* r : m_roots)
+    if (!r->m_keepOnLoad) leftovers.emplace_back(r);
+  for (auto& r : leftovers)
+    if (r) DestroyObjectNow(*r);
+  // What is still scheduled on a kept tree stays scheduled.
+  std::erase_if(m_invokes, [](const Invocation& inv) { return !inv.target; });
+  std::erase_if(m_destroyQueue, [](const auto& h) { return !h->target; });
+  std::erase_if(m_delayedDestroys, [](const DelayedDestroy& d) { return !d.target->target; });
+  std::erase_if(m_pendingStart, [](const Ref<Behaviour>& r) { return !r; });
+  Compact(m_active);
+}
+
 void Scene::Clear() {
   auto roots = m_roots;
   std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
@@ -710,6 +741,8 @@ SceneObject* Scene::Instantiate(const SceneObject* original, Transform* parent) 
     throw;
   }
   detail::CurrentCloneContext() = previous;
+  // Pooling code strips this suffix again to find an object's template name.
+  copy->m_name += "(Clone)";
   // Activity follows the copy's own flags now that it is not a template.
   std::vector<SceneObject*> all{copy};
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -722,6 +755,15 @@ SceneObject* Scene::Instantiate(const SceneObject* original, Transform* parent) 
   copy->m_transform->m_dirty = false;
   copy->m_transform->MarkDirty();
   EndBuild();
+  return copy;
+}
+
+SceneObject* Scene::Instantiate(const SceneObject* original, Transform* parent, bool instantiateInWorldSpace) {
+  if (!instantiateInWorldSpace || !original || original->IsDestroyed()) return Instantiate(original, parent);
+  const Vector3 position = original->transform()->position();
+  const Quaternion rotation = original->transform()->rotation();
+  SceneObject* copy = Instantiate(original, parent);
+  if (copy) copy->transform()->SetPositionAndRotation(position, rotation);
   return copy;
 }
 

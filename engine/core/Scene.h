@@ -55,9 +55,13 @@ class Scene {
   SceneObject* Template(std::string_view name) const;
 
   /// A deep copy of `original` (an object or a template) with its children and components.
-  /// Refs inside the copied tree point into the copy. The copy is active, at the root or under
-  /// `parent`, and gets its Awake and OnEnable calls before this returns.
+  /// Refs inside the copied tree point into the copy. The copy is named after the original with
+  /// "(Clone)" added, is active, at the root or under `parent` with the original's local pose,
+  /// and gets its Awake and OnEnable calls before this returns.
   SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr);
+  /// As above; with `instantiateInWorldSpace` the copy takes the original's world pose instead
+  /// of its local one.
+  SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool instantiateInWorldSpace);
   SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
                            Transform* parent = nullptr);
   /// Instantiate of the object a component is on; returns the copy's matching component.
@@ -74,6 +78,8 @@ class Scene {
   void Destroy(Object* target, float delay = 0.0f);
   /// Destroys now. Memory is kept until the end of the frame, so callers up the stack are safe.
   void DestroyImmediate(Object* target);
+  /// Keeps the object's whole tree (from its root object) through Runtime::LoadScene.
+  void DontDestroyOnLoad(SceneObject* object);
 
   // --- Finding ------------------------------------------------------------------------------
   /// An active object by name ("a/b" walks from a root object down), or null.
@@ -124,6 +130,8 @@ class Scene {
   void ForEachActiveBehaviour(const std::function<void(Behaviour&)>& fn);
   /// Destroys every object now (scene unload); OnDisable and OnDestroy run.
   void Clear();
+  /// Destroys every object now except the trees kept by DontDestroyOnLoad (scene change).
+  void Unload();
 
   std::size_t objectCount() const { return m_objects.size(); }
 

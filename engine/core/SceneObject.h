@@ -118,6 +118,7 @@ class SceneObject final : public Object {
   bool m_isTemplate = false;
   bool m_awoken = false;
   bool m_destroyQueued = false;
+  bool m_keepOnLoad = false;
   Transform* m_transform = nullptr;  // also the first entry of m_components
   std::vector<std::unique_ptr<Component>> m_components;
 };

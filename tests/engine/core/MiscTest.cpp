@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Application.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -93,6 +94,46 @@ TEST(LogTest, WritesLinesToTheLogFile) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("[warning] tag: something odd"), std::string::npos) << text.str();
+}
+
+TEST(ApplicationTest, PlatformFactsAndSettingsBelongToTheRuntime) {
+  struct Case {
+    RuntimePlatform platform;
+    bool editor;
+    bool mobile;
+  };
+  const Case cases[] = {
+      {RuntimePlatform::Android, false, true},  // what the desktop program stands in for
+      {RuntimePlatform::IPhonePlayer, false, true},
+      {RuntimePlatform::LinuxPlayer, false, false},
+      {RuntimePlatform::WindowsEditor, true, false},
+      {RuntimePlatform::OSXEditor, true, false},
+      {RuntimePlatform::LinuxEditor, true, false},
+  };
+  Runtime runtime;
+  EXPECT_EQ(Application::platform(), RuntimePlatform::Android);
+  for (const Case& c : cases) {
+    Application::SetPlatform(c.platform);
+    EXPECT_EQ(Application::isEditor(), c.editor) << static_cast<int>(c.platform);
+    EXPECT_EQ(Application::isMobilePlatform(), c.mobile) << static_cast<int>(c.platform);
+  }
+  Application::SetSleepTimeout(SleepTimeout::NeverSleep);
+  Application::SetRunInBackground(true);
+  Application::SetTargetFrameRate(25);
+  EXPECT_EQ(runtime.targetFrameRate, 25);
+  Application::SetTargetFrameRate(0);
+  EXPECT_EQ(Application::targetFrameRate(), -1) << "0 means as fast as possible";
+  {
+    Runtime other;  // a new runtime starts from the defaults
+    EXPECT_EQ(Application::sleepTimeout(), SleepTimeout::SystemSetting);
+    EXPECT_FALSE(Application::runInBackground());
+  }
+  EXPECT_EQ(Application::sleepTimeout(), SleepTimeout::NeverSleep);
+  EXPECT_TRUE(Application::runInBackground());
+  Application::Quit();
+  EXPECT_TRUE(runtime.quitRequested());
+  runtime.Frame(0.02);
+  EXPECT_TRUE(runtime.hasQuit());
 }
 
 }  // namespace

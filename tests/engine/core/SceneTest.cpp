@@ -100,4 +100,62 @@ TEST_F(Scenes, LoadSceneClearsTheOldScene) {
                         "new.OnEnable"}));
 }
 
+TEST_F(Scenes, KeptTreesSurviveASceneLoadWithTheirRoutines) {
+  struct Ticker : Behaviour {
+    ENGINE_COMPONENT(Ticker)
+   public:
+    int ticks = 0;
+    Routine Tick() {
+      for (;;) {
+        co_await Wait::NextFrame();
+        ++ticks;
+      }
+    }
+  };
+  Ticker* ticker = nullptr;
+  SceneObject* child = nullptr;
+  Build([&](Scene& s) {
+    SceneObject* manager = s.CreateObject("manager");
+    child = s.CreateObject("child", manager->transform());
+    ticker = child->AddComponent<Ticker>();
+    child->AddComponent<Recorder>(&j, "kept")->recordFrames = false;
+    s.CreateObject("old")->AddComponent<Recorder>(&j, "old")->recordFrames = false;
+    s.CreateTemplate("Puff");
+  });
+  scene().DontDestroyOnLoad(child);  // keeps the whole tree from its root
+  ticker->StartRoutine(ticker->Tick());
+  Step();
+  runtime.LoadScene([&](Scene& s) { s.CreateObject("new")->AddComponent<Recorder>(&j, "new")->recordFrames = false; });
+  Step(2);
+  EXPECT_EQ(scene().Find("old"), nullptr);
+  EXPECT_EQ(scene().Template("Puff"), nullptr) << "templates belong to the scene that made them";
+  EXPECT_EQ(scene().Find("manager/child"), child);
+  EXPECT_EQ(ticker->ticks, 3) << "a kept routine goes on";
+  EXPECT_EQ(j, (Journal{"kept.Awake", "kept.OnEnable", "old.Awake", "old.OnEnable", "kept.Start", "old.Start",
+                        "old.OnDisable", "old.OnDestroy", "new.Awake", "new.OnEnable", "new.Start"}));
+  scene().Clear();  // a full clear (shutdown) takes kept trees too
+  EXPECT_EQ(scene().objectCount(), 0u);
+}
+
+TEST_F(Scenes, CopiesAreNamedCloneAndCanTakeTheOriginalsWorldPose) {
+  SceneObject* original = nullptr;
+  SceneObject* holder = nullptr;
+  Build([&](Scene& s) {
+    SceneObject* base = s.CreateObject("base");
+    base->transform()->SetPosition({10, 0, 0});
+    original = s.CreateObject("puff", base->transform());
+    original->transform()->SetLocalPosition({1, 2, 3});
+    s.CreateObject("inner", original->transform());
+    holder = s.CreateObject("holder");
+    holder->transform()->SetPosition({0, 0, 100});
+  });
+  SceneObject* local = scene().Instantiate(original, holder->transform());
+  SceneObject* world = scene().Instantiate(original, holder->transform(), true);
+  EXPECT_EQ(local->name(), "puff(Clone)");
+  ASSERT_NE(local->transform()->Find("inner"), nullptr) << "only the copy's root is renamed";
+  EXPECT_EQ(local->transform()->position(), (Vector3{1, 2, 103}));
+  EXPECT_EQ(world->transform()->position(), (Vector3{11, 2, 3}));
+  EXPECT_EQ(world->transform()->parent(), holder->transform());
+}
+
 }  // namespace

@@ -50,6 +50,14 @@ class FontPlug final : public engine::RuntimeSystem {
   std::shared_ptr<const engine::UIFont> m_font;
 };
 
+// The consent screen reports to analytics as "Unknown Screen"; the log names it so a first
+// start reads apart from an empty stack.
+std::string LogName(ScreenManager::ScreenType type) {
+  if (type == ScreenManager::ScreenType::GDPR) return "GDPR";
+  if (type == ScreenManager::ScreenType::Unknown) return "none";
+  return std::string(ScreenManager::AnalyticsName(type));
+}
+
 // One log line each time another screen comes to the top, so a run's log tells what was shown.
 class ScreenLog final : public engine::RuntimeSystem {
  public:
@@ -59,7 +67,7 @@ class ScreenLog final : public engine::RuntimeSystem {
     ScreenManager::ScreenType top = m_screens->GetTopmostScreen();
     if (top == m_last) return;
     m_last = top;
-    engine::Log::Info("app", "screen " + std::string(ScreenManager::AnalyticsName(top)));
+    engine::Log::Info("app", "screen " + LogName(top));
   }
 
  private:

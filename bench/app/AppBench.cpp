@@ -11,6 +11,7 @@
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/framework/GameManager.h"
 #include "game/framework/GameStore.h"
 #include "game/framework/SaveDataManager.h"
 #include "game/framework/ScreenManager.h"
@@ -39,6 +40,27 @@ void BM_HeadlessFrame(benchmark::State& state) {
   for (auto _ : state) runtime.Frame(1.0 / 60);
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+// In play on the city, with its ground, road and building colliders in the physics world.
+void BM_HeadlessFrameInCity(benchmark::State& state) {
+  engine::Runtime runtime;
+  std::string error;
+  StartDefaultScene(runtime, engine::TrueTypeFont::LoadDefault(error));
+  auto* game = runtime.scene().FindObjectOfType<GameManager>();
+  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+  if (!game || !screens) {
+    state.SkipWithError("no game manager or screen manager");
+    return;
+  }
+  game->StartGameMap(0);
+  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
+  if (!screens->IsIngame()) {
+    state.SkipWithError("the city did not start");
+    return;
+  }
+  for (auto _ : state) runtime.Frame(1.0 / 60);
+}
+BENCHMARK(BM_HeadlessFrameInCity)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawnFrame1280x720(benchmark::State& state) {
   std::string error;

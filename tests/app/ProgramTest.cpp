@@ -18,19 +18,23 @@ TEST(Program, HeadlessBoundedRunQuitsCleanlyAndLogs) {
   EXPECT_EQ(RunCommand(bin + " --no-such-flag 2>/dev/null"), 2);
 }
 
+// A new player (empty data folder) first meets the consent screen; a returning one the menu.
 TEST(Program, HeadlessRunOf600FramesShowsTheFirstScreen) {
   const std::string bin = ProgramPath();
   ASSERT_FALSE(bin.empty()) << "ZINDLE_BINARY is not set";
-  std::string dir = FreshDir("zindle_program_600");
-  SeedReturningPlayer(dir);
-  EXPECT_EQ(RunCommand(bin + " --headless --frames 600 --data-dir " + dir + " 2>/dev/null"), 0);
-  std::string log = ReadFile(dir + "/zindle.log");
-  EXPECT_NE(log.find("app: headless"), std::string::npos) << log;
-  EXPECT_NE(log.find("app: screen Main Menu"), std::string::npos) << log;
-  EXPECT_NE(log.find("app: quit"), std::string::npos) << log;
-  // The saved store is read back on the next start, as a returning player's.
-  EXPECT_EQ(RunCommand(bin + " --headless --seconds 1 --data-dir " + dir + " 2>/dev/null"), 0);
-  EXPECT_EQ(ReadFile(dir + "/zindle.log").find("no key-value store"), std::string::npos);
+  for (bool returning : {false, true}) {
+    std::string dir = FreshDir(returning ? "zindle_program_600_returning" : "zindle_program_600_new");
+    if (returning) SeedReturningPlayer(dir);
+    EXPECT_EQ(RunCommand(bin + " --headless --frames 600 --data-dir " + dir + " 2>/dev/null"), 0);
+    std::string log = ReadFile(dir + "/zindle.log");
+    EXPECT_NE(log.find("app: headless"), std::string::npos) << log;
+    EXPECT_NE(log.find(returning ? "app: screen Main Menu" : "app: screen GDPR"), std::string::npos) << log;
+    EXPECT_EQ(log.find(returning ? "app: screen GDPR" : "app: screen Main Menu"), std::string::npos) << log;
+    EXPECT_NE(log.find("app: quit"), std::string::npos) << log;
+    // The saved store is read back on the next start.
+    EXPECT_EQ(RunCommand(bin + " --headless --seconds 1 --data-dir " + dir + " 2>/dev/null"), 0);
+    EXPECT_EQ(ReadFile(dir + "/zindle.log").find("no key-value store"), std::string::npos);
+  }
 }
 
 // --seconds runs on the real clock at the target frame rate (60), not as fast as frames go.

@@ -65,6 +65,48 @@ TEST(Screenshot, MenuInAWindowUnderXvfb) {
   ExpectMenu(LoadPng(png), 1280, 720);
 }
 
+// A new player's first frame in a window: the consent screen's dark popup with its white title
+// and two blue buttons with yellow captions, over the world.
+TEST(Screenshot, FirstStartShowsTheConsentScreenInAWindowUnderXvfb) {
+  const std::string bin = ProgramPath();
+  ASSERT_FALSE(bin.empty()) << "ZINDLE_BINARY is not set";
+  ASSERT_TRUE(HaveXvfb()) << "xvfb-run is missing: install xvfb and xauth (scripts/packages.txt)";
+  std::string dir = FreshDir("zindle_shot_first_start");
+  std::string png = dir + "/consent.png";
+  ASSERT_EQ(RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' " + bin + " --frames 120 --screenshot " + png +
+                " --data-dir " + dir + " 2>/dev/null"),
+            0);
+  EXPECT_NE(ReadFile(dir + "/zindle.log").find("app: screen GDPR"), std::string::npos);
+  engine::RgbaImage image = LoadPng(png);
+  ASSERT_EQ(image.width, 1280u);
+  ASSERT_EQ(image.height, 720u);
+  // Pixels of a virtual-screen point and counts of pixels in a box around it; the window is
+  // 1280 x 720, one pixel per unit.
+  auto at = [&](float vx, float vy) { return MeanAround(image, static_cast<int>(640 + vx), static_cast<int>(360 - vy), 2); };
+  auto count = [&](float vx, float vy, int halfW, int halfH, auto test) {
+    int n = 0;
+    for (int dy = -halfH; dy <= halfH; ++dy)
+      for (int dx = -halfW; dx <= halfW; ++dx)
+        n += test(PixelAt(image, static_cast<int>(640 + vx) + dx, static_cast<int>(360 - vy) + dy));
+    return n;
+  };
+  auto blue = [](Rgb c) { return c.r < 90 && c.b > 150 && c.b > c.g + 60; };
+  auto white = [](Rgb p) { return p.r > 220 && p.g > 220 && p.b > 220; };
+  auto yellow = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b < 100; };
+
+  Rgb popup = at(-400, 100);
+  EXPECT_TRUE(popup.r < 80 && popup.g < 90 && popup.b < 110) << "popup " << popup.r << "," << popup.g << "," << popup.b;
+  EXPECT_GT(count(0, 260, 90, 10, white), 30) << "title";
+  for (float x : {-170.0f, 170.0f}) {
+    Rgb button = at(x - 110, -240);
+    EXPECT_TRUE(blue(button)) << "button at " << x << " reads " << button.r << "," << button.g << "," << button.b;
+    EXPECT_GT(count(x, -230, 100, 8, yellow), 20) << "caption of the button at " << x;
+  }
+  EXPECT_FALSE(blue(at(0, -240))) << "between the buttons";
+  Rgb sky = MeanAround(image, 640, 3, 2);
+  EXPECT_TRUE(Near(sky, {135, 189, 237}, 12)) << sky.r << "," << sky.g << "," << sky.b;
+}
+
 // Headless, the same picture comes from an offscreen target, scaled to the size asked for.
 TEST(Screenshot, HeadlessMenuScaledToTheTarget) {
   const std::string bin = ProgramPath();

@@ -24,6 +24,8 @@ void Guarded(const Component& c, const char* what, F&& f) {
   }
 }
 
+constexpr std::uint8_t kSkipUpdate = 1, kSkipFixed = 2, kSkipLate = 4;
+
 bool OrderLess(int ao, std::int64_t as, int bo, std::int64_t bs) { return ao != bo ? ao < bo : as < bs; }
 
 struct LayerTable {
@@ -315,9 +317,12 @@ void Scene::RunFixedUpdate() {
     WalkGuard walk(m_walking);
     const std::size_t n = m_active.size();
     for (std::size_t i = 0; i < n; ++i) {
+      if (m_active[i].skip & kSkipFixed) continue;
       Behaviour* b = m_active[i].behaviour;
-      if (!b || !b->m_flags.started || b->m_flags.noFixedUpdate) continue;
-      Guarded(*b, "FixedUpdate", [&] { b->FixedUpdate(); });
+      if (!b || !b->m_flags.started) continue;
+      if (!b->m_flags.noFixedUpdate) Guarded(*b, "FixedUpdate", [&] { b->FixedUpdate(); });
+      // The list does not reallocate during the walk (additions wait in m_added).
+      if (b->m_flags.noFixedUpdate) m_active[i].skip |= kSkipFixed;
     }
   }
   for (auto& e : m_added)
@@ -330,9 +335,12 @@ void Scene::RunUpdate() {
     WalkGuard walk(m_walking);
     const std::size_t n = m_active.size();
     for (std::size_t i = 0; i < n; ++i) {
+      if (m_active[i].skip & kSkipUpdate) continue;
       Behaviour* b = m_active[i].behaviour;
-      if (!b || !b->m_flags.started || b->m_flags.noUpdate) continue;
-      Guarded(*b, "Update", [&] { b->Update(); });
+      if (!b || !b->m_flags.started) continue;
+      if (!b->m_flags.noUpdate) Guarded(*b, "Update", [&] { b->Update(); });
+      // The list does not reallocate during the walk (additions wait in m_added).
+      if (b->m_flags.noUpdate) m_active[i].skip |= kSkipUpdate;
     }
   }
   for (auto& e : m_added)
@@ -345,9 +353,12 @@ void Scene::RunLateUpdate() {
     WalkGuard walk(m_walking);
     const std::size_t n = m_active.size();
     for (std::size_t i = 0; i < n; ++i) {
+      if (m_active[i].skip & kSkipLate) continue;
       Behaviour* b = m_active[i].behaviour;
-      if (!b || !b->m_flags.started || b->m_flags.noLateUpdate) continue;
-      Guarded(*b, "LateUpdate", [&] { b->LateUpdate(); });
+      if (!b || !b->m_flags.started) continue;
+      if (!b->m_flags.noLateUpdate) Guarded(*b, "LateUpdate", [&] { b->LateUpdate(); });
+      // The list does not reallocate during the walk (additions wait in m_added).
+      if (b->m_flags.noLateUpdate) m_active[i].skip |= kSkipLate;
     }
   }
   for (auto& e : m_added)

@@ -143,6 +143,9 @@ class Scene {
     int order;
     std::int64_t sequence;
     Behaviour* behaviour;  // null once removed; compacted at the end of the frame
+    // Per-frame calls the behaviour does not override, learnt on their first call; kept here
+    // so the walks skip them without touching the behaviour's memory.
+    std::uint8_t skip = 0;
   };
   struct Invocation {
     Ref<Behaviour> target;

@@ -15,8 +15,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -37,13 +40,38 @@ class CallTable {
     }
     template <class T, class A>
     Entry(std::string n, void (T::*method)(A)) : name(std::move(n)) {
-      thunk = [method](Behaviour& b, const std::any& arg) {
+      thunk = [method, callName = name](Behaviour& b, const std::any& arg) {
         using V = std::decay_t<A>;
-        const V* v = std::any_cast<V>(&arg);
-        (static_cast<T&>(b).*method)(v ? *v : V{});
+        V value{};
+        if (!ConvertArg(arg, value)) {
+          // A wrong-typed argument must not reach the operation as a made-up default.
+          Log::Error("core", "named call " + callName + ": argument of the wrong type, call skipped");
+          return;
+        }
+        (static_cast<T&>(b).*method)(value);
       };
     }
   };
+
+  /// Reads a message argument as V: no argument gives V{}; numbers convert between the
+  /// arithmetic types, and C strings and string views convert to std::string.
+  template <class V>
+  static bool ConvertArg(const std::any& arg, V& out) {
+    if (!arg.has_value()) return true;
+    if (const V* v = std::any_cast<V>(&arg)) {
+      out = *v;
+      return true;
+    }
+    if constexpr (std::is_arithmetic_v<V>) {
+      return ConvertNumber<V, int, float, double, bool, long, long long, unsigned, unsigned long, short,
+                           unsigned short, char, signed char, unsigned char>(arg, out);
+    } else if constexpr (std::is_same_v<V, std::string>) {
+      if (auto* p = std::any_cast<const char*>(&arg)) return (out = *p ? *p : ""), true;
+      if (auto* p = std::any_cast<char*>(&arg)) return (out = *p ? *p : ""), true;
+      if (auto* p = std::any_cast<std::string_view>(&arg)) return (out = std::string(*p)), true;
+    }
+    return false;
+  }
 
   template <class T>
   static CallTable Of(std::initializer_list<Entry> entries) {
@@ -58,6 +86,18 @@ class CallTable {
   }
 
  private:
+  template <class V, class... From>
+  static bool ConvertNumber(const std::any& arg, V& out) {
+    return ((TryNumber<V, From>(arg, out)) || ...);
+  }
+  template <class V, class F>
+  static bool TryNumber(const std::any& arg, V& out) {
+    const F* f = std::any_cast<F>(&arg);
+    if (!f) return false;
+    out = static_cast<V>(*f);
+    return true;
+  }
+
   std::unordered_map<std::string, Thunk> m_calls;
 };
 

@@ -48,8 +48,11 @@ class Host : public Behaviour {
   }
   void Ping() { ++calls; }
   void Set(int v) { value = v; }
+  void SetLabel(const std::string& text) { label = text; }
+  std::string label = "unset";
   const CallTable* Calls() const override {
-    static const CallTable table = CallTable::Of<Host>({{"Ping", &Host::Ping}, {"Set", &Host::Set}});
+    static const CallTable table = CallTable::Of<Host>(
+        {{"Ping", &Host::Ping}, {"Set", &Host::Set}, {"SetLabel", &Host::SetLabel}});
     return &table;
   }
 };
@@ -163,6 +166,36 @@ TEST_F(Routines, NamedCallsSkipInactiveObjectsAndRepeat) {
   EXPECT_FALSE(log.Contains("Nothing"));
   host->SendMessage("Nothing");
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Nothing"));
+}
+
+TEST_F(Routines, MessageArgumentsConvertOrTheCallIsSkipped) {
+  struct Case {
+    const char* name;
+    std::any arg;
+    int value;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"Set", std::any(3), 3, "unset"},
+      {"Set", std::any(4.0f), 4, "unset"},   // a float literal to an int parameter
+      {"Set", std::any(5.9), 5, "unset"},    // doubles truncate as a cast does
+      {"Set", std::any(), 0, "unset"},       // no argument: the parameter's default
+      {"SetLabel", std::any("cab"), 0, "cab"},  // a C string to a std::string parameter
+      {"SetLabel", std::any(std::string_view("bus")), 0, "bus"},
+  };
+  for (const Case& c : cases) {
+    host->value = -1;
+    host->label = "unset";
+    host->SendMessage(c.name, c.arg);
+    if (c.name == std::string("Set")) {
+      EXPECT_EQ(host->value, c.value) << c.value;
+    }
+    EXPECT_EQ(host->label, c.label);
+  }
+  host->value = -1;
+  host->SendMessage("Set", std::any(std::string("7")));
+  EXPECT_EQ(host->value, -1) << "a text does not become 0 for an int parameter";
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "wrong type"));
 }
 
 }  // namespace

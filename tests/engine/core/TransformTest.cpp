@@ -98,4 +98,45 @@ TEST_F(Transforms, LookAtRotateAndTranslate) {
   ExpectNear(t->position(), {1, 0, 1});
 }
 
+TEST_F(Transforms, SiblingOrderUnderAParentAndAtTheRoot) {
+  Transform* b = scene().CreateObject("b", parent)->transform();
+  Transform* c = scene().CreateObject("c", parent)->transform();
+  c->SetAsFirstSibling();
+  EXPECT_EQ(parent->GetChild(0), c);
+  EXPECT_EQ(child->GetSiblingIndex(), 1);
+  child->SetAsLastSibling();
+  EXPECT_EQ(parent->GetChild(2), child);
+  b->SetSiblingIndex(99);  // clamped to the end
+  EXPECT_EQ(b->GetSiblingIndex(), 2);
+  // Root objects keep an order of their own.
+  Transform* other = scene().CreateObject("other")->transform();
+  EXPECT_EQ(other->GetSiblingIndex(), 1);
+  other->SetAsFirstSibling();
+  EXPECT_EQ(scene().RootObjects().front(), other->sceneObject());
+  EXPECT_EQ(parent->GetSiblingIndex(), 1);
+}
+
+TEST_F(Transforms, RotateAboutOwnOrWorldAxes) {
+  // A child of a parent turned 90 degrees about y; the child itself pitched 90 degrees down.
+  child->SetLocalRotation(Quaternion::Euler(90, 0, 0));
+  struct Case {
+    Space space;
+    Vector3 forward;  // world forward after a 90 degree turn about the y axis
+  };
+  const Case cases[] = {
+      {Space::Self, {0, 0, -1}},   // about its own y: swings the nose sideways
+      {Space::World, {0, -1, 0}},  // about world up: still pointing down
+  };
+  for (const Case& c : cases) {
+    child->SetLocalRotation(Quaternion::Euler(90, 0, 0));
+    child->Rotate({0, 90, 0}, c.space);
+    ExpectNear(child->forward(), c.forward);
+    child->SetLocalRotation(Quaternion::Euler(90, 0, 0));
+    child->Rotate(Vector3::up, 90, c.space);
+    ExpectNear(child->forward(), c.forward);
+  }
+  child->SetLocalEulerAngles({0, 450, -90});  // written angles read back in [0, 360)
+  ExpectNear(child->localEulerAngles(), {0, 90, 270});
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // The GL renderer drawing into an offscreen target (surfaceless Mesa, no display needed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/Program.h"
 #include "engine/core/Runtime.h"
@@ -295,6 +297,40 @@ TEST_F(RendererTest, LabelsPrintTheirMarkupColours) {
   EXPECT_GT(inkIn(320, 540, blue), 200);
   EXPECT_EQ(inkIn(320, 540, red), 0);
   EXPECT_TRUE(Near(At(image, 0, 85), {255, 255, 255}, 4)) << "paper above the text";
+}
+
+// Text drawn far below its baked size keeps its thin strokes wherever it lands on the pixel
+// grid: every stem of a line of "i" (under a pixel wide) shows as the line slides.
+TEST_F(RendererTest, SmallTextKeepsEveryThinStrokeAsItSlidesAcrossPixels) {
+  engine::UILabel* label = nullptr;
+  runtime.Build([&](engine::Scene& scene) {
+    engine::SceneObject* root = scene.CreateObject("UI Root");
+    root->AddComponent<engine::UIRoot>();
+    Sprite(root, "white", Color::black, 0, {0, 0, 0}, 1000, 200);
+    engine::SceneObject* o = scene.CreateObject("Label", root->transform());
+    label = o->AddComponent<engine::UILabel>();
+    label->SetFont(font);
+    label->SetDepth(1);
+    label->SetFontSize(14);
+    label->SetDimensions(900, 40);
+    label->SetText("i i i i i i i i i i i i i i i i");
+  });
+  // Steps of a quarter pixel in the 640 x 360 target.
+  for (float dx : {0.0f, 0.5f, 1.0f, 1.5f}) {
+    label->transform()->SetLocalPosition({dx, 0, 0});
+    runtime.Frame(1.0 / 60);
+    engine::RgbaImage image = Capture();
+    // Columns with ink, counted as runs from left to right across the label's band of rows.
+    int stems = 0;
+    bool inRun = false;
+    for (int x = 200; x < 440; ++x) {
+      int brightest = 0;
+      for (int y = 160; y < 200; ++y) brightest = std::max(brightest, PixelAt(image, x, y).g);
+      stems += brightest > 40 && !inRun;
+      inRun = brightest > 40;
+    }
+    EXPECT_EQ(stems, 16) << "shifted by " << dx;
+  }
 }
 
 // The ads stand-in with an ad on screen for as long as the test says.

@@ -38,7 +38,8 @@ void ExpectMenu(const engine::RgbaImage& image, int width, int height) {
     for (int dy = -half / 2; dy <= half / 2; ++dy)
       for (int dx = -2 * half; dx <= 2 * half; ++dx) {
         Rgb p = PixelAt(image, x + dx, y + dy);
-        white += p.r > 220 && p.g > 220 && p.b > 220;
+        // Anti-aliased white text over the blue: far lighter than the button in red and green.
+        white += p.r > 160 && p.g > 170 && p.b > 200;
       }
     if (r.button) {
       EXPECT_GT(white, 8) << r.what << ": no caption";

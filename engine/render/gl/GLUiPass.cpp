@@ -32,8 +32,19 @@ in vec2 vUv; in vec4 vColor; in vec4 vClip; in vec2 vSoft; in float vMode; in ve
 uniform sampler2D uTexture;
 out vec4 outColor;
 void main() {
-  vec4 t = texture(uTexture, vUv);
-  if (vMode > 0.5) t = vec4(1.0, 1.0, 1.0, t.r);
+  vec4 t;
+  if (vMode > 0.5) {
+    // Glyphs are baked large and drawn small: average coverage over the pixel's footprint so
+    // thin strokes do not fall between samples.
+    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+    float coverage = 0.0;
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i)
+        coverage += texture(uTexture, vUv + dx * ((float(i) + 0.5) / 4.0 - 0.5) + dy * ((float(j) + 0.5) / 4.0 - 0.5)).r;
+    t = vec4(1.0, 1.0, 1.0, coverage / 16.0);
+  } else {
+    t = texture(uTexture, vUv);
+  }
   vec4 c = t * vColor;
   if (vClip.x <= vClip.z) {
     float fx = min(vPos.x - vClip.x, vClip.z - vPos.x);
@@ -58,6 +69,25 @@ char32_t NextCodepoint(const std::string& s, std::size_t& i) {
     c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
   }
   return c;
+}
+
+// Grows a glyph's quad into the sheet's padding by up to half a screen pixel each side, so a
+// stem thinner than a pixel still covers a pixel centre and is drawn. `pxPerBake` is screen
+// pixels per baked pixel.
+BakedGlyph Widened(BakedGlyph g, float pxPerBake) {
+  if (!(g.x1 > g.x0) || !(g.y1 > g.y0) || !(pxPerBake > 0)) return g;
+  // Two baked pixels are four sheet pixels, a third of the padding between glyphs.
+  const float margin = std::min(0.5f / pxPerBake, 2.0f);
+  const float du = (g.u1 - g.u0) / (g.x1 - g.x0) * margin, dv = (g.v1 - g.v0) / (g.y1 - g.y0) * margin;
+  g.x0 -= margin;
+  g.x1 += margin;
+  g.y0 -= margin;
+  g.y1 += margin;
+  g.u0 -= du;
+  g.u1 += du;
+  g.v0 -= dv;
+  g.v1 += dv;
+  return g;
 }
 
 Vector2 Lerp2(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
@@ -237,7 +267,7 @@ float UiPass::Text(const std::string& utf8, float x, float y, float size, const 
   float pen = x;
   for (std::size_t i = 0; i < utf8.size();) {
     char32_t c = NextCodepoint(utf8, i);
-    BakedGlyph g = m_font->Glyph(c, bold);
+    BakedGlyph g = Widened(m_font->Glyph(c, bold), s);
     if (g.present) {
       const Vector2 px[4] = {{pen + g.x0 * s, y - g.y1 * s}, {pen + g.x0 * s, y - g.y0 * s},
                              {pen + g.x1 * s, y - g.y0 * s}, {pen + g.x1 * s, y - g.y1 * s}};
@@ -379,9 +409,11 @@ void UiPass::DrawLabel(const UIRoot& root, const UIDrawItem& item, const PixelCl
     const float s = run.size / TrueTypeFont::kBakeSize;
     const float slant = run.style.italic ? 0.2f : 0.0f;
     float pen = run.x;
+    Vector2 a = toPx(run.x, run.y), b = toPx(run.x + s, run.y);
+    const float pxPerBake = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     for (std::size_t i = 0; i < run.text.size();) {
       char32_t ch = NextCodepoint(run.text, i);
-      BakedGlyph g = m_font->Glyph(ch, run.style.bold);
+      BakedGlyph g = Widened(m_font->Glyph(ch, run.style.bold), pxPerBake);
       if (g.present) {
         float x0 = pen + g.x0 * s, x1 = pen + g.x1 * s;
         float yb = run.y - g.y1 * s, yt = run.y - g.y0 * s;

@@ -1,5 +1,7 @@
 #include "engine/render/gl/TrueTypeFont.h"
 
+#include "engine/core/Log.h"
+
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
@@ -97,7 +99,8 @@ void TrueTypeFont::Bake() const {
     Face& face = half == 0 ? *m_regular : *m_bold;
     stbtt_pack_context pack;
     unsigned char* pixels = m_sheet.data() + static_cast<std::size_t>(half) * kSheetSize * kSheetSize;
-    if (!stbtt_PackBegin(&pack, pixels, kSheetSize, kSheetSize, 0, 2, nullptr)) continue;
+    // Wide gaps between glyphs: small text averages over many sheet pixels around each one.
+    if (!stbtt_PackBegin(&pack, pixels, kSheetSize, kSheetSize, 0, 12, nullptr)) continue;
     stbtt_PackSetOversampling(&pack, 2, 2);
     std::vector<stbtt_packedchar> latin(224);
     std::vector<stbtt_packedchar> extra(std::size(kExtraCodepoints));
@@ -111,7 +114,8 @@ void TrueTypeFont::Bake() const {
     ranges[1].array_of_unicode_codepoints = extraCodes.data();
     ranges[1].num_chars = static_cast<int>(extraCodes.size());
     ranges[1].chardata_for_range = extra.data();
-    stbtt_PackFontRanges(&pack, face.data.data(), 0, ranges, 2);
+    if (!stbtt_PackFontRanges(&pack, face.data.data(), 0, ranges, 2))
+      Log::Warning("render", "some glyphs did not fit the font sheet");
     stbtt_PackEnd(&pack);
     // Sheet v runs over both halves; shift this half's rows into place.
     for (auto& pc : latin) {

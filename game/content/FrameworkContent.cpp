@@ -14,6 +14,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
+#include "game/content/ControlsContent.h"
 #include "game/content/FeedbackContent.h"
 #include "game/content/Sounds.h"
 #include "engine/ui/UISprite.h"
@@ -261,28 +262,6 @@ void BuildPlayer(engine::Scene& scene, GameManager& game) {
   game.menuModels = {Child(scene, models, "MenuBike"), Child(scene, models, "MenuCar")};
 }
 
-// A row whose controller columns all read the same buttons or axes.
-Row ButtonRow(const std::string& name, std::vector<KeyCode> keyboard, int pad) {
-  Row r;
-  r.RefName = name;
-  r.KeyboardInputType = Type::Key;
-  r.KeyboardKeyName = std::move(keyboard);
-  std::vector<KeyCode> button = {engine::JoystickButton(0, pad)};
-  r.XboxInputType = r.SonyInputType = r.Sony_DS3InputType = r.AmazonInputType = r.DefaultInputType = Type::Key;
-  r.XboxKeyName = r.SonyKeyName = r.Sony_DS3KeyName = r.AmazonKeyName = r.DefaultKeyName = button;
-  return r;
-}
-
-Row AxisRow(const std::string& name, int axis) {
-  Row r;
-  r.RefName = name;
-  r.KeyboardInputType = Type::Key;
-  std::vector<std::string> axes = {ControllerAxisName(axis)};
-  r.XboxInputType = r.SonyInputType = r.Sony_DS3InputType = r.AmazonInputType = r.DefaultInputType = Type::Axis;
-  r.XboxAxisName = r.SonyAxisName = r.Sony_DS3AxisName = r.AmazonAxisName = r.DefaultAxisName = axes;
-  return r;
-}
-
 // Controller layout: buttons 0 A (bottom), 1 B (right), 2 X (left), 3 Y (top), 4 back, 6 start,
 // 9 left bumper, 10 right bumper, 11-14 d-pad up, down, left, right; axes 0/1 left stick,
 // 2/3 right stick, 4/5 left and right trigger.
@@ -358,28 +337,7 @@ void WireButtons(const FrameworkScene& fw) {
 
 std::string ControllerAxisName(int index) { return "joystick_axis_" + std::to_string(index); }
 
-std::vector<InputManager::ButtonMapping> DefaultButtonMap() {
-  return {
-      ButtonRow("btn_select", {KeyCode::Escape}, 4),
-      ButtonRow("btn_start", {KeyCode::Return}, 6),
-      ButtonRow("btn_top", {}, 3),
-      ButtonRow("btn_right", {}, 1),
-      ButtonRow("btn_bottom", {}, 0),
-      ButtonRow("btn_left", {}, 2),
-      ButtonRow("left_bumper", {KeyCode::LeftShift}, 9),
-      ButtonRow("right_bumper", {}, 10),
-      ButtonRow("dpad_up", {}, 11),
-      ButtonRow("dpad_down", {}, 12),
-      ButtonRow("dpad_left", {}, 13),
-      ButtonRow("dpad_right", {}, 14),
-      AxisRow("left_trigger", 4),
-      AxisRow("right_trigger", 5),
-      AxisRow("left_analog_horizontal", 0),
-      AxisRow("left_analog_vertical", 1),
-      AxisRow("right_analog_horizontal", 2),
-      AxisRow("right_analog_vertical", 3),
-  };
-}
+std::vector<InputManager::ButtonMapping> DefaultButtonMap() { return ControllerButtonMap(); }
 
 void DefineInputAxes(engine::InputDevices& devices) {
   // Touch axes: the widgets write the virtual axes of these names; the engine side reads 0.
@@ -438,6 +396,7 @@ FrameworkScene BuildFramework(engine::Scene& scene) {
     out.screens->screenObj.emplace_back(root);
   }
   BuildIngameHud(scene, out.Screen(ScreenManager::ScreenType::Ingame), game);
+  BuildTouchControls(scene, game);
   SceneObject* pause = out.Screen(ScreenManager::ScreenType::Pause);
   game.adsButtonOnThePauseScreen = pause->transform()->Find("AdsButton")->sceneObject();
   game.HandedModeLabel = pause->transform()->Find("HandedMode/Label")->sceneObject()->GetComponent<engine::UILabel>();

@@ -4,11 +4,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <memory>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputDevices.h"
+#include "engine/platform/SdlAudioBackend.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/render/gl/SpriteArt.h"
 #include "app/Program.h"
@@ -232,6 +235,30 @@ TEST(SpriteArt, NamesPickShapesAndShapesAreCleanlyCut) {
   auto panel = engine::DrawSpriteArt("button", 64, 64);
   EXPECT_EQ(panel[(32 * 64 + 1) * 4 + 3], 255);
   EXPECT_EQ(panel[3], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// SDL audio opens through the engine mixer on a working driver; a driver that cannot open
+// leaves the program on the silent backend instead of failing.
+TEST(SdlAudio, OpensOnADriverAndFallsBackToSilence) {
+  struct Case {
+    const char* driver;
+    const char* backend;
+  };
+  for (const Case& c : {Case{"dummy", "sdl: dummy"}, Case{"no-such-driver", "silent"}}) {
+    ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+    engine::Runtime runtime;
+    engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
+    audio.SetBackend(std::make_unique<engine::SdlAudioBackend>());
+    EXPECT_EQ(audio.backend().name(), c.backend) << c.driver;
+    runtime.Frames(3, 1.0 / 60);
+    audio.SetBackend(nullptr);
+    EXPECT_EQ(audio.backend().name(), "silent");
+  }
+  ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

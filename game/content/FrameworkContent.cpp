@@ -15,6 +15,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "game/content/ControlsContent.h"
+#include "game/content/CameraContent.h"
 #include "game/content/FeedbackContent.h"
 #include "game/content/Sounds.h"
 #include "engine/ui/UISprite.h"
@@ -428,7 +429,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   BuildIngameLabels(scene, hud ? hud : uiParent);
   BuildPlatformServices(scene, parent, CrossPlatformManager::AndroidStore::GooglePlay);
   make("QualityThingie")->AddComponent<QualityThingie>();
-  make("CameraManager")->AddComponent<CameraManager>();
+  BuildCameraManager(scene, parent, uiParent);
   make("AccelerometerManager")->AddComponent<AccelerometerManager>();
   make("VehicleManager")->AddComponent<VehicleManager>();
   make("TrafficLaneManager")->AddComponent<TrafficLaneManager>();

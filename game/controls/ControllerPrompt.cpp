@@ -81,9 +81,7 @@ void ControllerPrompt::Update() {
 
 void ControllerPrompt::Fire() {
 #ifdef ZINDLE_HAS_BUTTON_HANDLER
-  if (auto* handler = dynamic_cast<ButtonHandler*>(ParentButtonHandler.get())) {
-    if constexpr (requires { handler->OnControllerSelect(); }) handler->OnControllerSelect();
-  }
+  if (auto* handler = dynamic_cast<ButtonHandler*>(ParentButtonHandler.get())) handler->OnControllerSelect();
 #endif
   if (GameManager* game = gm()) game->IsBackButtonBusy = false;
 }

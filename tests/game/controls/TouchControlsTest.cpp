@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/math/Quaternion.h"
+#include "engine/ui/UIRoot.h"
 #include "game/controls/AccelerometerManager.h"
 #include "game/controls/Joystick_NGUI.h"
 #include "game/controls/VehicleAccelButtonHandler.h"
@@ -75,6 +76,26 @@ TEST_F(TouchControls, JoystickKnobStaysInsideItsCircle) {
   // Hidden (tilt method), it gives up the published slot.
   game().SetControlMethod(GameManager::ControlMethods::Tilt);
   EXPECT_EQ(Joystick_NGUI::Instance.get(), nullptr);
+}
+
+TEST_F(TouchControls, FingersReachTheHudWidgets) {
+  auto* root = fw.uiRoot->GetComponent<engine::UIRoot>();
+  ASSERT_NE(root, nullptr);
+  Vector2 stick = root->VirtualToScreen({-460, -190});
+  Vector2 unit = root->VirtualToScreen({1, 0}) - root->VirtualToScreen({0, 0});
+  // Pointers reach the widget kit from the program's event loop.
+  root->PointerDown(1, stick);
+  root->PointerMove(1, stick + Vector2{unit.x * 100, 0});
+  EXPECT_FLOAT_EQ(Horizontal(), 1.0f) << "a drag far to the right puts the knob on the rim";
+  EXPECT_NEAR(Vertical(), 0.0f, 1e-6f);
+  root->PointerUp(1, stick + Vector2{unit.x * 100, 0});
+  EXPECT_EQ(Horizontal(), 0.0f) << "lifting the finger centres the knob";
+
+  Vector2 handbrake = root->VirtualToScreen({540, -200});
+  root->PointerDown(2, handbrake);
+  EXPECT_EQ(im().touchHandbrakeValue, 1.0f);
+  root->PointerUp(2, handbrake);
+  EXPECT_EQ(im().touchHandbrakeValue, 0.0f);
 }
 
 TEST_F(TouchControls, JoystickWithoutKnobSpriteWarns) {

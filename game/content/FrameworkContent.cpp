@@ -18,6 +18,7 @@
 #include "game/content/CameraContent.h"
 #include "game/content/FeedbackContent.h"
 #include "game/content/Sounds.h"
+#include "game/content/SystemContent.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
@@ -429,6 +430,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   BuildIngameLabels(scene, hud ? hud : uiParent);
   BuildPlatformServices(scene, parent, CrossPlatformManager::AndroidStore::GooglePlay);
   make("QualityThingie")->AddComponent<QualityThingie>();
+  BuildSystemManagers(scene, parent);
   BuildCameraManager(scene, parent, uiParent);
   make("AccelerometerManager")->AddComponent<AccelerometerManager>();
   make("VehicleManager")->AddComponent<VehicleManager>();

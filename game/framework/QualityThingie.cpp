@@ -1,0 +1,61 @@
+#include "game/framework/QualityThingie.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/render/RenderWorld.h"
+#include "game/controls/CameraManager.h"
+#include "game/framework/DisableFoliage.h"
+#include "game/world/CObjectManager.h"
+
+namespace {
+
+// The camera manager gains its fixed-step flag with its own work; until then there is nothing
+// to set.
+template <class Manager>
+void MoveCameraToFixedStep(Manager& camera) {
+  if constexpr (requires { camera.UseFixedUpdate = true; }) camera.UseFixedUpdate = true;
+}
+
+}  // namespace
+
+QualityThingie::LowQualityFlag::operator bool() const { return forceLow || quality() == 0; }
+
+QualityThingie::LowQualityFlag& QualityThingie::LowQualityFlag::operator=(bool value) {
+  forceLow = value;
+  return *this;
+}
+
+int QualityThingie::quality() { return engine::QualitySettings::graphicsTier(); }
+
+void QualityThingie::Update() {
+  const bool low = lowQuality;
+  if (firstRun || low != lastLowQuality) DispatchQualityUpdate(low);
+  firstRun = false;
+  lastLowQuality = low;
+}
+
+void QualityThingie::DispatchQualityUpdate(bool inLowVal) {
+  engine::Log::Info("framework", std::string("Dispatched Quality? ") + (inLowVal ? "True" : "False"));
+  if (DisableFoliage::Instance)
+    DisableFoliage::Instance->ReCheck();
+  else
+    engine::Log::Warning("framework", "no DisableFoliage in the scene, terrain detail left as it is");
+  if (inLowVal) CObjectManager::DeleteFenceColliders();
+  if (CameraManager::Instance)
+    MoveCameraToFixedStep(*CameraManager::Instance);
+  else
+    engine::Log::Warning("framework", "no CameraManager in the scene, camera step left as it is");
+
+  engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
+  if (!runtime) return;
+  if (inLowVal) {
+    // Half the physics rate: each rendered frame then carries two physics steps.
+    const float physicsRate = 1.0f / engine::Time::fixedDeltaTime();
+    runtime->targetFrameRate = static_cast<int>(physicsRate * 0.5f);
+  } else {
+    runtime->targetFrameRate = 60;
+  }
+}

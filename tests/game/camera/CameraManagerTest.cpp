@@ -308,6 +308,31 @@ TEST_F(CameraManagerTest, ManualZoomHoldsItsFullTimeThenEasesBack) {
   EXPECT_EQ(cam->ManualControlTimer, 0);
 }
 
+TEST_F(CameraManagerTest, GarageTeleportSnapsToTheGarageOrbitWhichThenTurnsSlowly) {
+  Make();
+  Drive(2);  // the garage forces the full view whatever is stored
+  cam->garage = true;
+  cam->ManualZoomChange = 4;
+  cam->ManualAngleChange = 20;
+  Step(1);
+  cam->GarageTeleport();
+  EXPECT_EQ(cam->ManualZoomChange, 0);
+  EXPECT_EQ(cam->ManualAngleChange, 0);
+  EXPECT_NEAR(cam->garageCameraAngle, 229 - 2.6f / 60, 1e-3f);
+  EXPECT_NEAR(Distance(), 6, 0.01f);
+  Vector3 offset = camT()->position() - car->position();
+  EXPECT_NEAR(HeadingOf(offset), 180 + 229 - 360, 0.1f);
+  // It looks at the body itself, not above it.
+  EXPECT_GT(Vector3::Dot(camT()->forward(), (-offset).normalized()), 0.9999f);
+
+  StepSeconds(1);
+  EXPECT_NEAR(cam->garageCameraAngle, 229 - 2.6f, 0.1f);
+  // A raised view is held within the garage's limits.
+  cam->MoveHeightDelta(-1000);
+  Step(1);
+  EXPECT_FLOAT_EQ(cam->ManualHeightChange, 1.6f);
+}
+
 TEST_F(CameraManagerTest, WaterOverlayFollowsTheTriggerAndTheGarageClearsIt) {
   Make();
   water->IsInWater = true;

@@ -14,11 +14,12 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
-#include "game/content/ControlsContent.h"
 #include "game/content/CameraContent.h"
+#include "game/content/ControlsContent.h"
 #include "game/content/FeedbackContent.h"
 #include "game/content/Sounds.h"
 #include "game/content/SystemContent.h"
+#include "game/content/UiActionsContent.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
@@ -156,8 +157,7 @@ struct ButtonDef {
   const char* caption;
 };
 
-// Buttons and labels of each screen. The button actions are wired by the action dispatcher;
-// the map and main-menu buttons are wired in BuildFramework.
+// Buttons and labels of each screen; their actions come with BuildUiActions.
 void AddScreenContents(engine::Scene& scene, ScreenManager::ScreenType type, SceneObject* root) {
   using S = ScreenManager::ScreenType;
   auto buttons = [&](std::initializer_list<ButtonDef> defs) {
@@ -305,36 +305,6 @@ void WireConsentScreen(engine::Scene& scene, PersonalisationManager& consent) {
   consent.managePreferencesButton = ButtonAt(screen, "ManagePreferences");
 }
 
-// The map buttons, the main-menu button and the consent screen's buttons; the other actions
-// belong to the action dispatcher.
-void WireButtons(const FrameworkScene& fw) {
-  Ref<GameManager> game = fw.game;
-  using S = ScreenManager::ScreenType;
-  for (S screen : {S::Menu, S::LevelSelect}) {
-    for (int map = 0; map < 2; ++map) {
-      const char* name = map == 0 ? "StartGameMap1" : "StartGameMap2";
-      if (engine::UIButton* b = ButtonAt(fw.Screen(screen), name))
-        b->onClick.Add(b, [game, map] {
-          if (game) game->StartGameMap(map);
-        });
-    }
-  }
-  if (engine::UIButton* b = ButtonAt(fw.Screen(S::Pause), "GoMainMenu"))
-    b->onClick.Add(b, [game] {
-      if (game) game->GoMainMenu();
-    });
-  // The consent manager comes later in the build; each click goes to the published one.
-  using PM = PersonalisationManager;
-  for (auto [path, op] : {std::pair{"ManagePreferences", &PM::OnManagePreferencesClicked},
-                          std::pair{"PersonalisationSettings/PersonalisationSlider", &PM::OnPreferenceToggled},
-                          std::pair{"ContinuePersonalised", &PM::OnContinueButtonClicked}}) {
-    if (engine::UIButton* b = ButtonAt(fw.Screen(S::GDPR), path))
-      b->onClick.Add(b, [op] {
-        if (PM* consent = PM::Instance.get()) (consent->*op)();
-      });
-  }
-}
-
 }  // namespace
 
 std::string ControllerAxisName(int index) { return "joystick_axis_" + std::to_string(index); }
@@ -410,7 +380,7 @@ FrameworkScene BuildFramework(engine::Scene& scene) {
 
   BuildMaps(scene, game);
   BuildPlayer(scene, game);
-  WireButtons(out);
+  BuildUiActions(scene, out);
   return out;
 }
 

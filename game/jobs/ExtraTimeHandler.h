@@ -8,4 +8,7 @@ class ExtraTimeHandler : public MonoBase {
 
  public:
   ExtraTimeHandler() = default;
+
+  /// Shows the rewarded ad for extra job time. Not built yet: does nothing.
+  static void AddExtraTime() {}
 };

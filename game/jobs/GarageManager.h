@@ -17,6 +17,15 @@ class GarageManager : public MonoBase {
   virtual void GotoGarage() {}
   /// Returns the vehicle to the nearest restore point. Not built yet: does nothing.
   virtual void FlipButton() {}
+  // Virtual so tests can record the calls. Not built yet: none of them does anything.
+  /// Leaves the garage with the selected vehicle.
+  virtual void SelectBike(bool /*doOverride*/) {}
+  /// The HUD's garage button: records the pose, tells the flight tutorials, opens the garage.
+  virtual void GarageButton() {}
+  virtual void NextWing() {}
+  virtual void PreviousWing() {}
+  virtual void NextCar() {}
+  virtual void PreviousCar() {}
 
  protected:
   // The garage publishes itself in its start callback.

@@ -21,6 +21,10 @@ class MishMan : public MonoBase {
   virtual void MissionFailed(const std::string& /*Reason*/, bool /*Silent*/) { IsInMission = false; }
   /// Clears job state. Not built yet: does nothing.
   virtual void Cleanup() {}
+  /// Starts the offered job. Not built yet: does nothing.
+  virtual void AcceptMission() {}
+  /// Turns the offered job down. Not built yet: does nothing.
+  virtual void DeclineMission() {}
 
  protected:
   void Awake() override {

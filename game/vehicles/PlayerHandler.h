@@ -27,6 +27,11 @@ class PlayerHandler : public MonoBase {
     trans()->SetPosition(Position);
     if (Forward.sqrMagnitude() > 0) trans()->SetForward(Forward);
   }
+  /// The hose sprays.
+  bool IsHoseActive = false;
+
   /// Switches the hose off at once. Not built yet: does nothing.
   virtual void ForceDisableHose() {}
+  /// Flips the hose on or off. Not built yet: only the flag flips (no sound).
+  virtual void ToggleHose() { IsHoseActive = !IsHoseActive; }
 };

@@ -14,12 +14,16 @@ class VehicleManager : public MonoBase {
   ENGINE_COMPONENT(VehicleManager)
 
  public:
+  enum class SirenTypes { None = 0, Stinger = 1, Wail = 2, Yelp = 3 };
+
   static engine::Ref<VehicleManager> Instance;
 
   /// The active vehicle's record; null when none is spawned.
   engine::Ref<VehicleData> activeVehicle;
   float TotalDriveDistanceSession = 0;  // miles
   float TotalDriveDistance = 0;         // miles
+  /// The siren now sounding.
+  SirenTypes activeSirenType = SirenTypes::None;
 
   VehicleManager() = default;
 
@@ -35,6 +39,13 @@ class VehicleManager : public MonoBase {
   virtual void SimpleSpawn(const std::string& /*logSource*/, SpawnLoc /*inLoc*/, int /*overrideID*/) {}
   /// Stores the mileage. Not built yet: does nothing.
   virtual void SaveDriveDistance() {}
+  /// The active vehicle carries a siren. Not built yet: no vehicle has one.
+  virtual bool HasActiveVehicleGotSiren() { return false; }
+  bool IsActiveVehicleSirenOn() const { return activeSirenType != SirenTypes::None; }
+  /// Sets the siren; None without a siren. Not built yet: only the type is kept (no sound, no label).
+  virtual void ChangeSirenType(SirenTypes type) {
+    activeSirenType = HasActiveVehicleGotSiren() ? type : SirenTypes::None;
+  }
 
  protected:
   void Awake() override {

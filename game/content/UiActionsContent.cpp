@@ -1,0 +1,215 @@
+#include "game/content/UiActionsContent.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/ui/BoxCollider2D.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIScrollBar.h"
+#include "engine/ui/UISprite.h"
+#include "game/framework/ButtonHandler.h"
+#include "game/framework/ScreenOptionHighlightHandler.h"
+#include "game/framework/SensitivityBarHandler.h"
+#include "game/framework/SetTitleText.h"
+#include "game/framework/SparkleMan.h"
+#include "game/framework/SuperFuntimeFadeScript.h"
+#include "game/framework/TargetPointer.h"
+#include "game/framework/VehicleFlicker.h"
+
+namespace content {
+namespace {
+
+using B = ButtonHandler::ButtonType;
+using S = ScreenManager::ScreenType;
+using engine::SceneObject;
+
+struct Action {
+  const char* path;
+  B type;
+};
+
+// Each screen's buttons in navigation order. The pause screen's bar joins its list after Resume.
+struct ScreenActions {
+  S screen;
+  std::vector<Action> actions;
+};
+
+const std::vector<ScreenActions>& Table() {
+  static const std::vector<ScreenActions> table = {
+      {S::Menu, {{"StartGameMap1", B::StartGameMap1}, {"StartGameMap2", B::StartGameMap2}, {"ChangeControls", B::ChangeControls}}},
+      {S::LevelSelect, {{"StartGameMap1", B::StartGameMap1}, {"StartGameMap2", B::StartGameMap2}}},
+      {S::Pause, {{"Resume", B::UnPauseGame}, {"GoMainMenu", B::GoMainMenu}, {"HandedMode", B::ToggleHandedMode}}},
+      {S::Backscreen, {{"BackscreenResume", B::BackscreenResume}, {"BackscreenQuit", B::BackscreenQuit}}},
+      {S::ControlSelect, {{"ChooseJoystick", B::SelectOnScreenButtonsOrJoystick}, {"ChooseTilt", B::SelectTiltControls}}},
+      {S::ControlSelectAdvanced,
+       {{"ChooseJoystick", B::SelectOnScreenButtonsOrJoystick}, {"ChooseTilt", B::SelectTiltControls}}},
+      {S::OutOfFuel, {{"Refuel", B::refuel_single}, {"AdsButton", B::refuel_double}}},
+      {S::BikeSelect, {{"PreviousBike", B::PreviousCar}, {"SelectBike", B::SelectBike}, {"NextBike", B::NextCar}}},
+      {S::OutOfWater, {{"RefillWater", B::Refuel_OLD}}},
+      {S::GDPR,
+       {{"PersonalisationSettings/PersonalisationSlider", B::TogglePersonalisation},
+        {"ManagePreferences", B::editGDPRSettings},
+        {"ContinuePersonalised", B::ContinuePersonalised}}},
+      {S::LevelPassed, {{"Claim", B::missionComplete_single}, {"ClaimDouble", B::missionComplete_double}}},
+  };
+  return table;
+}
+
+// The HUD buttons; they are not navigated (the controller has buttons of its own in play).
+const std::vector<Action>& HudTable() {
+  static const std::vector<Action> table = {
+      {"VehicleHUD/BikeSelectButton", B::ShowBikeSelect},
+      {"VehicleHUD/RespawnButton", B::FlipVehicle},
+      {"VehicleHUD/UnlinkTrailerButton", B::UnlinkTrailer},
+      {"VehicleHUD/RepairTrailerButton", B::RepairTrailer},
+  };
+  return table;
+}
+
+SceneObject* At(SceneObject* root, const char* path) {
+  engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
+  return t ? t->sceneObject() : nullptr;
+}
+
+ButtonHandler* Attach(SceneObject* root, const Action& a) {
+  SceneObject* o = At(root, a.path);
+  auto* button = o ? o->GetComponent<engine::UIButton>() : nullptr;
+  return button ? ButtonHandler::Attach(*button, a.type) : nullptr;
+}
+
+engine::UISprite* Sprite(engine::Scene& scene, engine::Transform* parent, const std::string& name, const std::string& art,
+                         int w, int h, engine::Vector3 at, int depth) {
+  SceneObject* o = scene.CreateObject(name, parent);
+  o->transform()->SetLocalPosition(at);
+  auto* s = o->AddComponent<engine::UISprite>();
+  s->SetSpriteName(art);
+  s->SetDimensions(w, h);
+  s->SetDepth(depth);
+  return s;
+}
+
+// The steering-sensitivity bar, below the pause screen's buttons.
+SceneObject* BuildSensitivityBar(engine::Scene& scene, SceneObject* pause) {
+  engine::UISprite* back = Sprite(scene, pause->transform(), "SensitivityBar", "slider_track", 520, 40, {0, -250, 0}, 1);
+  engine::UISprite* handle = Sprite(scene, back->transform(), "Handle", "knob", 520, 40, {}, 2);
+  back->sceneObject()->AddComponent<engine::BoxCollider2D>();
+  auto* bar = back->sceneObject()->AddComponent<engine::UIScrollBar>();
+  bar->foregroundWidget = handle;
+  bar->backgroundWidget = back;
+  bar->SetBarSize(0.1f);
+  back->sceneObject()->AddComponent<SensitivityBarHandler>();
+  auto* caption = scene.CreateObject("Label", back->transform())->AddComponent<engine::UILabel>();
+  caption->transform()->SetLocalPosition({0, 40, 0});
+  caption->SetText("Steering sensitivity");
+  caption->SetDimensions(400, 32);
+  caption->SetDepth(3);
+  return back->sceneObject();
+}
+
+void AddNavigation(SceneObject* root, S screen, const std::vector<ButtonHandler*>& handlers, SceneObject* bar) {
+  auto* nav = root->AddComponent<ScreenOptionHighlightHandler>();
+  nav->ScreenType = screen;
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    ButtonHandler* h = handlers[i];
+    if (!h) continue;
+    ScreenButtons option;
+    option.ButtonSprite = h->GetComponent<engine::UISprite>();
+    option.ButtonEvent = h;
+    nav->Buttons.push_back(option);
+    if (bar && i == 0) {
+      ScreenButtons slider;
+      slider.ButtonSprite = bar->GetComponent<engine::UISprite>();
+      slider.IsTurnSensitivity = true;
+      nav->Buttons.push_back(slider);
+    }
+  }
+}
+
+// A sparkle's fade: in quickly, out as it lands.
+engine::AnimationCurve SparkleAlpha() {
+  engine::AnimationCurve c;
+  c.AddKey(engine::Keyframe(0, 0));
+  c.AddKey(engine::Keyframe(0.15f, 1));
+  c.AddKey(engine::Keyframe(0.85f, 1));
+  c.AddKey(engine::Keyframe(1, 0));
+  return c;
+}
+
+void BuildHudWidgets(engine::Scene& scene, const FrameworkScene& fw) {
+  SceneObject* ingame = fw.Screen(S::Ingame);
+  // The cash sparkles fly from the middle of the screen to the cash counter.
+  SceneObject* sparkles = scene.CreateObject("CashSparkles", ingame->transform());
+  engine::UISprite* source = Sprite(scene, sparkles->transform(), "Source", "white", 2, 2, {0, 0, 0}, 0);
+  source->SetAlpha(0);
+  engine::UISprite* target = Sprite(scene, sparkles->transform(), "Target", "white", 2, 2, {-560, 320, 0}, 0);
+  target->SetAlpha(0);
+  auto* sparkle = sparkles->AddComponent<SparkleMan>();
+  sparkle->sourceSprite = source;
+  sparkle->targetSprite = target;
+  sparkle->alphaCurve = SparkleAlpha();
+  for (const char* art : {"sparkle", "coin"}) {
+    engine::UISprite* s = Sprite(scene, sparkles->transform(), art, art, 32, 32, {}, 20);
+    s->SetAlpha(0);
+    sparkle->sprites.emplace_back(s);
+  }
+
+  // The pointer towards the job target, its dots and the marker over the target.
+  SceneObject* pointerRoot = scene.CreateObject("TargetPointer");
+  auto* pointer = pointerRoot->AddComponent<TargetPointer>();
+  auto hidden = [&](const char* name, const char* art, int size) {
+    SceneObject* o = Sprite(scene, ingame->transform(), name, art, size, size, {}, 10)->sceneObject();
+    o->SetActive(false);
+    return o;
+  };
+  pointer->targetObject = hidden("TargetArrow", "arrow", 64);
+  pointer->lineDots1 = hidden("TargetDot1", "dot", 16);
+  pointer->lineDots2 = hidden("TargetDot2", "dot", 16);
+  pointer->lineDots3 = hidden("TargetDot3", "dot", 16);
+  pointer->snipey = hidden("TargetMarker", "marker", 48);
+
+  // The full-screen fade above every screen.
+  engine::UISprite* black =
+      Sprite(scene, fw.uiRoot->transform(), "FullScreenFade", "white", 1280, 720, {}, 1000);
+  black->SetColor(engine::Color(0, 0, 0, 0));
+  auto* fade = fw.uiRoot->AddComponent<SuperFuntimeFadeScript>();
+  fade->targetSprite = black;
+  black->sceneObject()->SetActive(false);
+}
+
+void BuildMenuWidgets(engine::Scene& scene, const FrameworkScene& fw) {
+  SceneObject* menu = fw.Screen(S::Menu);
+  SceneObject* title = scene.CreateObject("Title", menu->transform());
+  title->transform()->SetLocalPosition({0, 260, 0});
+  auto* label = title->AddComponent<engine::UILabel>();
+  label->SetDimensions(600, 60);
+  label->SetFontSize(40);
+  title->AddComponent<SetTitleText>();
+
+  SceneObject* icons = scene.CreateObject("VehicleIcons", menu->transform());
+  auto* flicker = icons->AddComponent<VehicleFlicker>();
+  flicker->iconNames = {"icon_bike1", "icon_car1", "icon_bike2", "icon_car2",
+                        "icon_bike3", "icon_car3", "icon_firetruck", "icon_bike4"};
+  flicker->spriteA = Sprite(scene, icons->transform(), "IconA", "icon_bike1", 160, 160, {-420, 0, 0}, 2);
+  flicker->spriteB = Sprite(scene, icons->transform(), "IconB", "icon_car1", 160, 160, {420, 0, 0}, 2);
+}
+
+}  // namespace
+
+void BuildUiActions(engine::Scene& scene, const FrameworkScene& fw) {
+  for (const ScreenActions& entry : Table()) {
+    SceneObject* root = fw.Screen(entry.screen);
+    if (!root) continue;
+    std::vector<ButtonHandler*> handlers;
+    for (const Action& a : entry.actions) handlers.push_back(Attach(root, a));
+    SceneObject* bar = entry.screen == S::Pause ? BuildSensitivityBar(scene, root) : nullptr;
+    AddNavigation(root, entry.screen, handlers, bar);
+  }
+  for (const Action& a : HudTable()) Attach(fw.Screen(S::Ingame), a);
+  BuildHudWidgets(scene, fw);
+  BuildMenuWidgets(scene, fw);
+}
+
+}  // namespace content

@@ -1,0 +1,15 @@
+#pragma once
+// Scene data of the UI actions and the small interface widgets: the action each screen button
+// carries, each screen's controller navigation list, the pause screen's sensitivity bar, the
+// menu title, the full-screen fade, the cash sparkles, the job-target pointer and the menu's
+// vehicle icons.
+
+#include "engine/core/Scene.h"
+#include "game/content/FrameworkContent.h"
+
+namespace content {
+
+/// Gives the framework's buttons their actions and adds the navigation and widgets.
+void BuildUiActions(engine::Scene& scene, const FrameworkScene& fw);
+
+}  // namespace content

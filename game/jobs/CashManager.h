@@ -1,0 +1,27 @@
+#pragma once
+// CashManager: the player's cash. Declared with the members the framework calls.
+
+#include "engine/core/Ref.h"
+#include "game/framework/MonoBase.h"
+
+class CashManager : public MonoBase {
+  ENGINE_COMPONENT(CashManager)
+
+ public:
+  /// The instance, set when it starts.
+  static engine::Ref<CashManager> lastInstance;
+
+  CashManager() = default;
+
+  /// Awards `inVal` cash with its sound, flash and sparkles.
+  static void CashRoutine(int inVal) {
+    if (lastInstance) lastInstance->Award(inVal);
+  }
+
+ protected:
+  /// The award itself. Not built yet: does nothing; virtual so tests can record it.
+  virtual void Award(int /*inVal*/) {}
+  void Start() override { lastInstance = this; }
+};
+
+inline engine::Ref<CashManager> CashManager::lastInstance;

@@ -1,0 +1,14 @@
+#pragma once
+// IAS_Handler: a promo picture of the interface. Declared with the member the framework calls.
+
+#include "engine/core/Behaviour.h"
+
+class IAS_Handler : public engine::Behaviour {
+  ENGINE_COMPONENT(IAS_Handler)
+
+ public:
+  IAS_Handler() = default;
+
+  /// Opens the promoted game's store page. Not built yet: does nothing; virtual for tests.
+  virtual void OnControllerSelect() {}
+};

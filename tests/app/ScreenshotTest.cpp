@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "tests/app/AppTestSupport.h"
 
@@ -52,6 +55,12 @@ void ExpectMenu(const engine::RgbaImage& image, int width, int height) {
 
 bool HaveXvfb() { return RunCommand("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
+// xvfb-run with its server-number search starting at a number of this process's own, so
+// runs started together by other test programs do not race for the same display.
+std::string Xvfb() {
+  return "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) + " -s '-screen 0 1280x720x24' ";
+}
+
 TEST(Screenshot, MenuInAWindowUnderXvfb) {
   const std::string bin = ProgramPath();
   ASSERT_FALSE(bin.empty()) << "ZINDLE_BINARY is not set";
@@ -59,7 +68,7 @@ TEST(Screenshot, MenuInAWindowUnderXvfb) {
   std::string dir = FreshDir("zindle_shot_window");
   SeedReturningPlayer(dir);
   std::string png = dir + "/menu.png";
-  ASSERT_EQ(RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' " + bin + " --frames 120 --screenshot " + png +
+  ASSERT_EQ(RunCommand(Xvfb() + bin + " --frames 120 --screenshot " + png +
                 " --data-dir " + dir + " 2>/dev/null"),
             0);
   EXPECT_NE(ReadFile(dir + "/zindle.log").find("app: window 1280x720"), std::string::npos);
@@ -74,10 +83,12 @@ TEST(Screenshot, FirstStartShowsTheConsentScreenInAWindowUnderXvfb) {
   ASSERT_TRUE(HaveXvfb()) << "xvfb-run is missing: install xvfb and xauth (scripts/packages.txt)";
   std::string dir = FreshDir("zindle_shot_first_start");
   std::string png = dir + "/consent.png";
-  ASSERT_EQ(RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' " + bin + " --frames 120 --screenshot " + png +
+  ASSERT_EQ(RunCommand(Xvfb() + bin + " --frames 120 --screenshot " + png +
                 " --data-dir " + dir + " 2>/dev/null"),
             0);
-  EXPECT_NE(ReadFile(dir + "/zindle.log").find("app: screen GDPR"), std::string::npos);
+  const std::string log = ReadFile(dir + "/zindle.log");
+  EXPECT_NE(log.find("app: window 1280x720"), std::string::npos);
+  EXPECT_NE(log.find("app: screen GDPR"), std::string::npos);
   engine::RgbaImage image = LoadPng(png);
   ASSERT_EQ(image.width, 1280u);
   ASSERT_EQ(image.height, 720u);

@@ -134,11 +134,10 @@ void PoolManager::unMake(engine::SceneObject* inObject) {
 }
 
 void PoolManager::Update() {
-  // Parking may return nothing to the list, but take a copy so the walk cannot be disturbed.
-  auto returned = std::move(waitingList);
+  // Parking never adds to the list, so it is walked in place and keeps its storage.
+  for (std::size_t i = 0; i < waitingList.size(); ++i)
+    if (engine::SceneObject* object = waitingList[i].get()) killGameObject(object);
   waitingList.clear();
-  for (auto& ref : returned)
-    if (ref) killGameObject(ref.get());
 }
 
 void PoolManager::killGameObject(engine::SceneObject* inObject) {

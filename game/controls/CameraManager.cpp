@@ -288,7 +288,11 @@ void CameraManager::MainUpdate(float dt) {
   ReportAngleUse(dt);
   if (inGarage && m_water) m_water->ResetState();
   UpdateUnderwater();
-  if (ManualControlTimer > 0) ManualControlTimer -= engine::Time::unscaledDeltaTime();
+  // In the physics step the step length stands for the frame; the frame's real time would be
+  // taken once per step.
+  if (ManualControlTimer > 0) {
+    ManualControlTimer -= engine::Time::inFixedTimeStep() ? dt : engine::Time::unscaledDeltaTime();
+  }
 
   switch (CurrentCameraMode) {
     case CameraMode::IngameWalking: {

@@ -438,6 +438,16 @@ TEST_F(CameraManagerTest, FixedStepFlagMovesTheUpdateIntoThePhysicsStep) {
   engine::Time::SetTimeScale(1);
   Step(2);
   EXPECT_NEAR(Distance(), 15, 0.01f);
+
+  // Slow frames run several physics steps each; the hold still lasts its full time.
+  frameTime = 0.1;
+  cam->MoveZoomDelta(1);
+  ASSERT_GT(cam->ManualZoomChange, 0);
+  const float zoom = cam->ManualZoomChange;
+  StepSeconds(4.5);
+  EXPECT_FLOAT_EQ(cam->ManualZoomChange, zoom);
+  StepSeconds(1);
+  EXPECT_LT(cam->ManualZoomChange, zoom);
 }
 
 TEST_F(CameraManagerTest, MenuPoseAndSeamlessTeleport) {

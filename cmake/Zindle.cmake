@@ -13,15 +13,20 @@ function(zindle_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# zindle_test(NAME engine_core_tests SOURCES x_test.cpp DEPS engine_core)
-# One GoogleTest program per folder, its cases registered with CTest.
+# zindle_test(NAME engine_core_tests SOURCES x_test.cpp DEPS engine_core [LOCK name])
+# One GoogleTest program per folder, its cases registered with CTest. Cases of programs that
+# name the same LOCK never run at the same time (e.g. those that start a display server).
 function(zindle_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;LOCK" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${ZINDLE_WARNINGS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} zindle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set(lock)
+  if(ARG_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ZINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "ZINDLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${lock})
 endfunction()
 
 # zindle_bench(NAME bench_core SOURCES core_bench.cpp DEPS engine_core)

@@ -10,17 +10,6 @@
 #include "game/framework/DisableFoliage.h"
 #include "game/world/CObjectManager.h"
 
-namespace {
-
-// The camera manager gains its fixed-step flag with its own work; until then there is nothing
-// to set.
-template <class Manager>
-void MoveCameraToFixedStep(Manager& camera) {
-  if constexpr (requires { camera.UseFixedUpdate = true; }) camera.UseFixedUpdate = true;
-}
-
-}  // namespace
-
 QualityThingie::LowQualityFlag::operator bool() const { return forceLow || quality() == 0; }
 
 QualityThingie::LowQualityFlag& QualityThingie::LowQualityFlag::operator=(bool value) {
@@ -44,8 +33,9 @@ void QualityThingie::DispatchQualityUpdate(bool inLowVal) {
   else
     engine::Log::Warning("framework", "no DisableFoliage in the scene, terrain detail left as it is");
   if (inLowVal) CObjectManager::DeleteFenceColliders();
+  // Both states run the camera in the physics step.
   if (CameraManager::Instance)
-    MoveCameraToFixedStep(*CameraManager::Instance);
+    CameraManager::Instance->UseFixedUpdate = true;
   else
     engine::Log::Warning("framework", "no CameraManager in the scene, camera step left as it is");
 

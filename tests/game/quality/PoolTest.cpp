@@ -11,6 +11,7 @@
 #include "engine/render/Material.h"
 #include "game/content/SystemContent.h"
 #include "game/framework/FlyingCone.h"
+#include "game/framework/GameManager.h"
 #include "game/framework/PoolManager.h"
 #include "game/framework/Puff.h"
 #include "tests/support/SceneFixture.h"
@@ -217,8 +218,16 @@ TEST_F(PoolTest, StillPuffLivesItsFullTime) {
   EXPECT_FALSE(o);
 }
 
-TEST_F(PoolTest, ManyPuffsAndBusPuffsParentAfter) {
-  BuildPool();
+TEST_F(PoolTest, PuffsGoUnderTheGameManagerThenUnderTheirParent) {
+  Ref<SceneObject> gameObject;
+  BuildPool([&](engine::Scene& s) {
+    gameObject = s.CreateObject("GameManager");
+    // Only its published instance is needed: kept from starting.
+    gameObject->AddComponent<GameManager>()->SetEnabled(false);
+  });
+  SceneObject* loose = Puff::makePuff({1, 0, 0});
+  EXPECT_EQ(loose->transform()->parent(), gameObject->transform());
+  EXPECT_EQ(loose->transform()->position(), engine::Vector3(1, 0, 0));
   const std::size_t before = scene().objectCount();
   Puff::makeManyPuffs({0, 0, 0}, true, 1);
   EXPECT_EQ(scene().objectCount() - before, 4u * 2);  // each puff has its art

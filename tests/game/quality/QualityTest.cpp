@@ -24,13 +24,6 @@ namespace {
 using engine::Ref;
 using engine::SceneObject;
 
-// The camera manager's fixed-step flag, where the camera manager has one.
-template <class Manager>
-bool CameraInFixedStep(const Manager& camera, bool otherwise) {
-  if constexpr (requires { camera.UseFixedUpdate; }) return camera.UseFixedUpdate;
-  return otherwise;
-}
-
 class QualityTest : public zindle::test::SceneFixture {
  protected:
   Ref<QualityThingie> quality;
@@ -65,7 +58,7 @@ TEST_F(QualityTest, LowestTierStartsLowOnTheFirstFrame) {
   EXPECT_EQ(log.Count("Dispatched Quality? True"), 1);
   EXPECT_TRUE(CObjectManager::deletedFenceColliders);
   EXPECT_EQ(runtime.targetFrameRate, 25);  // half of 1 / 0.02 s
-  EXPECT_TRUE(CameraInFixedStep(*camera, true));
+  EXPECT_TRUE(camera->UseFixedUpdate);
   EXPECT_EQ(terrain->detailObjectDensity, 0);
   EXPECT_EQ(terrain->detailObjectDistance, 0);
   EXPECT_EQ(terrain->basemapDistance, 130);
@@ -79,7 +72,7 @@ TEST_F(QualityTest, NormalFirstThenLowOnceForced) {
   Step(1);
   EXPECT_EQ(log.Count("Dispatched Quality? False"), 1);
   EXPECT_EQ(runtime.targetFrameRate, 60);
-  EXPECT_TRUE(CameraInFixedStep(*camera, true));
+  EXPECT_TRUE(camera->UseFixedUpdate);
   EXPECT_FALSE(CObjectManager::deletedFenceColliders);
   EXPECT_EQ(terrain->detailObjectDensity, 1);
   EXPECT_TRUE(bushes->activeSelf());

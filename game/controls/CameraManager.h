@@ -149,7 +149,7 @@ class CameraManager : public MonoBase {
   void Update() override;
   void FixedUpdate() override;
 
-  // Facts owned by Parts not built yet; virtual so a scene or test can supply them.
+  // Facts owned by managers not built yet; virtual so a scene or test can supply them.
   /// The garage is shown.
   virtual bool InGarage() const { return false; }
   /// The flight model reports flight.

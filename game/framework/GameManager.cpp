@@ -1,6 +1,7 @@
 // GameManager: start-up, maps, level entry and the ways out of play.
 #include "game/framework/GameManager.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/ads/AdMob_Manager.h"
@@ -30,7 +31,8 @@ void RefreshSquarePromo() { IAS_Manager::RefreshBanners(IASAdSize::Square, false
 
 void GameManager::Awake() {
   if (!Instance) Instance = this;
-  // Keeping the screen awake and running in the background are the desktop program's defaults.
+  engine::Application::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
+  engine::Application::SetRunInBackground(true);
 }
 
 // --- Start-up -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
@@ -75,7 +76,7 @@ class MonoBase : public engine::Behaviour {
   engine::Vector3 right() { return trans()->right(); }
   engine::Vector3 left() { return -trans()->right(); }
   /// True only inside the desktop editor, which this program never runs in.
-  bool isEditor() const { return false; }
+  bool isEditor() const { return engine::Application::isEditor(); }
 
   // --- Operations ---------------------------------------------------------------------------
   /// Switches the object on or off only when its own active flag differs; returns `inVal`.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -87,6 +88,12 @@ TEST(GameManagerStartUp, SensitivityAndFirstScreenFromTheSavedSettings) {
         << "the saved record is not changed";
     EXPECT_EQ(fw.screens->IsScreenTopmost(S::Menu), r.menu);
   }
+}
+
+TEST_F(GameManagerTest, CreationKeepsTheScreenAwakeAndRunsInTheBackground) {
+  BuildScene();
+  EXPECT_EQ(engine::Application::sleepTimeout(), engine::SleepTimeout::NeverSleep);
+  EXPECT_TRUE(engine::Application::runInBackground());
 }
 
 TEST_F(GameManagerTest, PremiumPlaySwitchesAdsOffAtStartUp) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderWorld.h"
 #include "game/controls/CameraManager.h"
@@ -39,13 +39,11 @@ void QualityThingie::DispatchQualityUpdate(bool inLowVal) {
   else
     engine::Log::Warning("framework", "no CameraManager in the scene, camera step left as it is");
 
-  engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
-  if (!runtime) return;
   if (inLowVal) {
     // Half the physics rate: each rendered frame then carries two physics steps.
     const float physicsRate = 1.0f / engine::Time::fixedDeltaTime();
-    runtime->targetFrameRate = static_cast<int>(physicsRate * 0.5f);
+    engine::Application::SetTargetFrameRate(static_cast<int>(physicsRate * 0.5f));
   } else {
-    runtime->targetFrameRate = 60;
+    engine::Application::SetTargetFrameRate(60);
   }
 }

@@ -9,8 +9,8 @@
 namespace content {
 
 float TerrainHeight(const TerrainSettings& s, float x, float z) {
-  const float r = std::sqrt(x * x + z * z);
-  // Level in the middle, then hills rising towards the edge.
+  // Level over the square of streets in the middle, then hills rising towards the edge.
+  const float r = std::max(std::abs(x), std::abs(z));
   const float rise = std::clamp((r - s.flatRadius) / std::max(1.0f, s.size * 0.5f - s.flatRadius), 0.0f, 1.0f);
   float h = rise * rise * s.hillHeight *
             (0.4f + engine::Mathf::PerlinNoise(x * s.noiseScale + 31.7f, z * s.noiseScale + 11.3f));

@@ -18,7 +18,7 @@ struct TerrainSettings {
   float size = 800;          // m, square, centred on the map's origin
   int cells = 80;            // per side
   float hillHeight = 14;     // m, at the far edge of the map
-  float flatRadius = 260;    // m around the centre kept level for the town and its roads
+  float flatRadius = 345;    // m from the centre along either axis kept level: the streets reach 338
   float noiseScale = 0.006f; // per m
   float seaLevel = -1;       // m; ground below it is shore sand
   float seaSide = 0;         // 0: no sea; >0: land falls into the sea past this x, m

@@ -44,9 +44,12 @@ TEST(Maps, RaysDownMeetGroundRoadsAndBuildingsOfTheMapInPlay) {
   const float shore = content::TerrainHeight(coastGround, 300, -300);
   const Probe probes[] = {
       {"city main street", 0, 0, 50, "Roads", 0.03f, 0.1f},
+      {"city main street at its north end", 0, 0, 328, "Roads", 0.03f, 0.1f},
+      {"city cross street at its east end", 0, 328, 100, "Roads", 0.03f, 0.1f},
       {"city building by the centre", 0, 31, 31, "Buildings", 8, 80},
       {"city hills past the streets", 0, 380, 380, "TerrainCollider", hill - 0.5f, hill + 0.5f},
       {"coast shore road", 1, 120, 10, "Roads", 0.03f, 0.1f},
+      {"coast shore road at its south end", 1, 120, -318, "Roads", 0.03f, 0.1f},
       {"coast slope under the sea", 1, 300, -300, "TerrainCollider", shore - 0.5f, shore + 0.5f},
   };
   for (int map = 0; map < 2; ++map) {

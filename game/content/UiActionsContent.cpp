@@ -128,6 +128,33 @@ void AddNavigation(SceneObject* root, S screen, const std::vector<ButtonHandler*
   }
 }
 
+// A small captioned button that carries `type`.
+void ActionButton(engine::Scene& scene, SceneObject* parent, const char* name, const char* caption, engine::Vector3 at, B type) {
+  engine::UISprite* sprite = Sprite(scene, parent->transform(), name, "button", 120, 60, at, 5);
+  sprite->sceneObject()->AddComponent<engine::BoxCollider2D>();
+  auto* button = sprite->sceneObject()->AddComponent<engine::UIButton>();
+  auto* label = scene.CreateObject("Label", sprite->transform())->AddComponent<engine::UILabel>();
+  label->SetText(caption);
+  label->SetDimensions(110, 50);
+  label->SetDepth(6);
+  ButtonHandler::Attach(*button, type);
+}
+
+// The play buttons along the top of the HUD: the vehicle's row and the walking player's row.
+void BuildHudButtons(engine::Scene& scene, const FrameworkScene& fw) {
+  SceneObject* ingame = fw.Screen(S::Ingame);
+  SceneObject* vehicle = At(ingame, "VehicleHUD");
+  SceneObject* walking = At(ingame, "WalkingHUD");
+  if (!vehicle || !walking) return;
+  ActionButton(scene, ingame, "PauseButton", "II", {-200, 320, 0}, B::PauseGame);
+  ActionButton(scene, vehicle, "CameraButton", "Cam", {-60, 320, 0}, B::NextCameraAngle);
+  ActionButton(scene, vehicle, "FlightButton", "Fly", {80, 320, 0}, B::Flight);
+  ActionButton(scene, vehicle, "SirenButton", "Siren", {220, 320, 0}, B::ToggleSiren);
+  ActionButton(scene, vehicle, "ExitVehicleButton", "Exit", {360, 320, 0}, B::ExitVehicle);
+  ActionButton(scene, walking, "HoseButton", "Hose", {220, 320, 0}, B::ToggleHose);
+  ActionButton(scene, walking, "EnterVehicleButton", "Enter", {360, 320, 0}, B::EnterVehicle);
+}
+
 // A sparkle's fade: in quickly, out as it lands.
 engine::AnimationCurve SparkleAlpha() {
   engine::AnimationCurve c;
@@ -208,6 +235,7 @@ void BuildUiActions(engine::Scene& scene, const FrameworkScene& fw) {
     AddNavigation(root, entry.screen, handlers, bar);
   }
   for (const Action& a : HudTable()) Attach(fw.Screen(S::Ingame), a);
+  BuildHudButtons(scene, fw);
   BuildHudWidgets(scene, fw);
   BuildMenuWidgets(scene, fw);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
+#include "game/controls/CameraManager.h"
 
 namespace {
 constexpr float kWidth = 1280;
@@ -21,8 +22,8 @@ void TargetPointer::checkSet(engine::SceneObject* go, bool inState) {
 }
 
 engine::Camera* TargetPointer::MainCamera() {
-  // The camera manager's main camera is the scene's camera tagged as main.
-  return engine::Camera::main();
+  CameraManager* cameras = CameraManager::Instance.get();
+  return cameras ? cameras->MainCamera.get() : nullptr;
 }
 
 void TargetPointer::HideAll() {

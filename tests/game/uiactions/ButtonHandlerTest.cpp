@@ -86,6 +86,37 @@ TEST_F(ButtonHandlerTest, ActionsReachTheirManagersAndPulse) {
   }
 }
 
+TEST_F(ButtonHandlerTest, ScreenAndPlayActionsGoThroughTheGameManager) {
+  fw.screens->SetScreen(S::Ingame);
+  Run(B::MoreGames);
+  EXPECT_TRUE(fw.game->isBackscreenOpen);
+  EXPECT_TRUE(fw.game->IsPaused);
+  Run(B::BackscreenResume);
+  EXPECT_FALSE(fw.game->isBackscreenOpen);
+  EXPECT_FALSE(fw.game->IsPaused);
+
+  const bool rightHanded = fw.game->IsRightHandedMode;
+  Run(B::ToggleHandedMode);
+  EXPECT_NE(fw.game->IsRightHandedMode, rightHanded);
+
+  Run(B::GoLevelSelect);
+  EXPECT_TRUE(fw.screens->IsScreenTopmost(S::LevelSelect));
+  EXPECT_EQ(fw.screens->GetTopmostScreen(), S::LevelSelect);
+
+  Run(B::PauseGame);
+  EXPECT_TRUE(fw.screens->IsScreenTopmost(S::Pause));
+  EXPECT_TRUE(fw.game->IsPaused);
+  Run(B::UnPauseGame);
+  EXPECT_TRUE(fw.screens->IsScreenTopmost(S::Ingame));
+  EXPECT_FALSE(fw.game->IsPaused);
+  EXPECT_EQ(calls.Count("Calibrate"), 1);
+
+  EXPECT_FALSE(runtime.hasQuit());
+  Run(B::BackscreenQuit);
+  Step(1);
+  EXPECT_TRUE(runtime.hasQuit());
+}
+
 TEST_F(ButtonHandlerTest, ValuesWithoutAnActionLogAndDoNotPulse) {
   for (int v : {3, 12, 13, 14, 15, 30, 31, 32, 33, 34, 51, 59, 62, 200}) {
     log.Clear();
@@ -267,6 +298,9 @@ TEST_F(ButtonHandlerTest, ScreenButtonsCarryTheirActionsAndRunOncePerClick) {
       {S::GDPR, "ManagePreferences", B::editGDPRSettings},
       {S::GDPR, "PersonalisationSettings/PersonalisationSlider", B::TogglePersonalisation},
       {S::Ingame, "VehicleHUD/BikeSelectButton", B::ShowBikeSelect},
+      {S::Ingame, "PauseButton", B::PauseGame},
+      {S::Ingame, "VehicleHUD/FlightButton", B::Flight},
+      {S::Ingame, "WalkingHUD/EnterVehicleButton", B::EnterVehicle},
   };
   for (const Row& r : rows) {
     engine::UIButton* b = ButtonOn(r.screen, r.path);

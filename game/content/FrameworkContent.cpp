@@ -394,7 +394,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   SceneObject* ui = scene.Find("UI Root");
   engine::Transform* uiParent = ui ? ui->transform() : parent;
   engine::Transform* hud = ui ? ui->transform()->Find("Ingame") : nullptr;
-  BuildMessagePopup(scene, uiParent);
+  BuildPopupNavigation(scene, *BuildMessagePopup(scene, uiParent));
   BuildIngameMessages(scene, uiParent);
   BuildClickLock(scene, uiParent);
   BuildIngameLabels(scene, hud ? hud : uiParent);

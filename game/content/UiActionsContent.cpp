@@ -1,6 +1,7 @@
 #include "game/content/UiActionsContent.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -224,6 +225,25 @@ void BuildMenuWidgets(engine::Scene& scene, const FrameworkScene& fw) {
 }
 
 }  // namespace
+
+void BuildPopupNavigation(engine::Scene& scene, MessagePopupManager& popup) {
+  auto* nav = popup.sceneObject()->AddComponent<ScreenOptionHighlightHandler>();
+  nav->IsPopupMessage = true;
+  // The buttons answer the popup directly; the navigation's actions sit beside them, so a tap
+  // still runs once. A confirm on the hidden yes of a one-button box is the same OnYesClick.
+  for (auto [container, type] : {std::pair{popup.YesContainer, B::PopupMessageYesButton},
+                                 std::pair{popup.NoContainer, B::PopupMessageNoButton}}) {
+    SceneObject* buttonObject = At(container.get(), "Button");
+    if (!buttonObject) continue;
+    SceneObject* actionObject = scene.CreateObject("ControllerAction", buttonObject->transform());
+    auto* action = actionObject->AddComponent<ButtonHandler>();
+    action->ButtonActionType = type;
+    ScreenButtons option;
+    option.ButtonSprite = buttonObject->GetComponent<engine::UISprite>();
+    option.ButtonEvent = action;
+    nav->Buttons.push_back(option);
+  }
+}
 
 void BuildUiActions(engine::Scene& scene, const FrameworkScene& fw) {
   for (const ScreenActions& entry : Table()) {

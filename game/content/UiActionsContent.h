@@ -6,10 +6,14 @@
 
 #include "engine/core/Scene.h"
 #include "game/content/FrameworkContent.h"
+#include "game/framework/MessagePopupManager.h"
 
 namespace content {
 
 /// Gives the framework's buttons their actions and adds the navigation and widgets.
 void BuildUiActions(engine::Scene& scene, const FrameworkScene& fw);
+
+/// Controller navigation of the popup box: yes (or the one confirm button) first, then no.
+void BuildPopupNavigation(engine::Scene& scene, MessagePopupManager& popup);
 
 }  // namespace content

@@ -5,6 +5,8 @@
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
 #include "game/framework/ScreenOptionHighlightHandler.h"
+#include "game/content/FeedbackContent.h"
+#include "game/content/UiActionsContent.h"
 #include "game/framework/SensitivityBarHandler.h"
 #include "tests/game/uiactions/UiActionsFixture.h"
 
@@ -197,6 +199,48 @@ TEST_F(HighlightTest, OnTheTvBuildAPromoSlotWithoutItsPictureIsPassedBy) {
   Show();
   EXPECT_EQ(nav->selectedID(), 1);
   ExpectColor(button.ButtonSprite->color(), Nav::kButtonHighlight, "button");
+}
+
+// The popup box with a real pad: the d-pad moves to "no", the bottom button confirms it, and
+// the box's own navigation only runs while the box is open.
+class PopupNavigation : public SceneFixture {};
+
+TEST_F(PopupNavigation, APadChoosesNoInAQuestionBox) {
+  GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
+  content::FrameworkScene fw;
+  MessagePopupManager* popup = nullptr;
+  Build([&](engine::Scene& s) {
+    fw = content::BuildFramework(s);
+    popup = content::BuildMessagePopup(s, fw.uiRoot->transform());
+    content::BuildPopupNavigation(s, *popup);
+  });
+  Step(1);
+  auto& devices = engine::InputDevices::Of(runtime);
+  auto press = [&](int button) {
+    devices.QueueControllerButton(0, button, true);
+    Step(1);
+    devices.QueueControllerButton(0, button, false);
+    Step(1);
+  };
+  devices.QueueControllerName(0, "Xbox Wireless Controller");
+  Step(61);
+  press(0);  // the pad takes over from touch
+  ASSERT_TRUE(fw.input->IsControllerActive());
+
+  int yes = 0, no = 0;
+  popup->ShowQuestionMessage("Quit?", "Really?", [&] { ++yes; }, [&] { ++no; });
+  Step(1);
+  auto* nav = popup->GetComponent<ScreenOptionHighlightHandler>();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_EQ(nav->selectedID(), 0);
+  press(14);  // d-pad right
+  EXPECT_EQ(nav->selectedID(), 1);
+  press(0);
+  EXPECT_EQ(no, 1);
+  EXPECT_EQ(yes, 0);
+  EXPECT_FALSE(popup->isOpen());
+  press(0);  // the box is closed: nothing more
+  EXPECT_EQ(no + yes, 1);
 }
 
 }  // namespace

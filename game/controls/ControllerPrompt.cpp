@@ -43,6 +43,7 @@ void ControllerPrompt::OnEnable() {
   std::string text;
   if (Action == ButtonAction::DeclineMission) {
     if (GameManager* game = gm()) game->IsBackButtonBusy = true;
+    if (InputManager* input = InputManager::Instance.get()) input->CancelBackButtonRelease();
     if (HasBumperDecline(main->Type)) text = "Decline [[c]RB[/c]]";
     else if (main->Type == Family::Keyboard) text = "Decline [[c]ESC[/c]]";
     else text = "Decline [[c]BACK[/c]]";
@@ -61,8 +62,7 @@ void ControllerPrompt::OnEnable() {
 void ControllerPrompt::OnDisable() {
   // A withdrawn offer gives the back key back; otherwise it would stay blocked until the next
   // decline prompt fired.
-  if (Action != ButtonAction::DeclineMission) return;
-  if (GameManager* game = gm()) game->IsBackButtonBusy = false;
+  if (Action == ButtonAction::DeclineMission) ReleaseBackButton();
 }
 
 void ControllerPrompt::Update() {
@@ -83,7 +83,13 @@ void ControllerPrompt::Fire() {
 #ifdef ZINDLE_HAS_BUTTON_HANDLER
   if (auto* handler = dynamic_cast<ButtonHandler*>(ParentButtonHandler.get())) handler->OnControllerSelect();
 #endif
-  if (GameManager* game = gm()) game->IsBackButtonBusy = false;
+  ReleaseBackButton();
+}
+
+void ControllerPrompt::ReleaseBackButton() {
+  // Released after this frame's updates: the back press that declined must not also pause.
+  if (InputManager* input = InputManager::Instance.get()) input->ReleaseBackButtonAtFrameEnd();
+  else if (GameManager* game = gm()) game->IsBackButtonBusy = false;
 }
 
 // --- ControllerButtonPromptTutorial -----------------------------------------------------------

@@ -34,6 +34,7 @@ class ControllerPrompt : public MonoBase {
 
  private:
   void Fire();
+  void ReleaseBackButton();
 };
 
 class ControllerButtonPromptTutorial : public MonoBase {

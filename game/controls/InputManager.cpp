@@ -249,6 +249,14 @@ void InputManager::ShowKeyboardControlHelpPopup() {
   else engine::Log::Warning("controls", "keyboard help: no popup manager");
 }
 
+void InputManager::ReleaseBackButtonAtFrameEnd() { m_backButtonRelease = true; }
+
+void InputManager::LateUpdate() {
+  if (!m_backButtonRelease) return;
+  m_backButtonRelease = false;
+  if (GameManager* game = gm()) game->IsBackButtonBusy = false;
+}
+
 // --- Controller families ----------------------------------------------------------------------
 InputManager::ButtonMapType InputManager::GetControllerType(std::string_view lowerName) {
   if (ContainsAny(lowerName, {"xbox", "x-box", "onlive", "nvidia", "madcatz gamepad"})) return ButtonMapType::Xbox;

@@ -131,6 +131,11 @@ class InputManager : public MonoBase {
   bool GetButtonDown(const std::string& name) const;
 
   void ShowKeyboardControlHelpPopup();
+  /// Clears the game manager's back-key hold once this frame's updates are over, so that the
+  /// press that ended the hold is not taken again as a pause by a later reader in the frame.
+  void ReleaseBackButtonAtFrameEnd();
+  /// A new hold in this frame keeps the back key held.
+  void CancelBackButtonRelease() { m_backButtonRelease = false; }
   void SetTouchHandbrake(float value) { touchHandbrakeValue = value; }
 
   // --- Controller families --------------------------------------------------------------------
@@ -147,6 +152,7 @@ class InputManager : public MonoBase {
  protected:
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
 
  private:
   struct Column {
@@ -175,6 +181,7 @@ class InputManager : public MonoBase {
   bool m_controllerActive = false;
   int m_mainController = -1;  // index into ConnectedControllers
   std::int64_t m_cacheFrame = -1;
+  bool m_backButtonRelease = false;  // the next LateUpdate clears IsBackButtonBusy
   EdgeFrame m_menuConfirm, m_backscreen, m_top, m_right, m_bottom, m_left, m_leftBumper, m_rightBumper, m_menuNavigation;
 };
 

@@ -13,6 +13,13 @@ using engine::KeyCode;
 using Action = ControllerPrompt::ButtonAction;
 using Prompt = ControllerButtonPromptTutorial::PromptType;
 
+/// A prompt whose per-frame look comes before the game manager's.
+class EarlyPrompt : public ControllerPrompt {
+  ENGINE_COMPONENT(EarlyPrompt)
+ public:
+  EarlyPrompt() { executionOrder = -1000; }
+};
+
 class Prompts : public FrameworkFixture {
  protected:
   void SetUp() override { BuildScene(); }
@@ -40,8 +47,9 @@ class Prompts : public FrameworkFixture {
     object->AddComponent<engine::UILabel>()->SetText(text);
     return object->AddComponent<T>();
   }
+  template <class T = ControllerPrompt>
   ControllerPrompt* JobPrompt(Action action, engine::SceneObject*& object) {
-    ControllerPrompt* p = Labelled<ControllerPrompt>("offer", object);
+    ControllerPrompt* p = Labelled<T>("offer", object);
     p->Action = action;
     object->SetActive(true);
     return p;
@@ -97,6 +105,7 @@ TEST_F(Prompts, JobPromptLabelsPerFamily) {
     EXPECT_TRUE(game().IsBackButtonBusy) << c.pad;
     scene().DestroyImmediate(decline);
     scene().DestroyImmediate(accept);
+    Step(1);
     EXPECT_FALSE(game().IsBackButtonBusy) << c.pad << ": a withdrawn offer frees the back key";
   }
 }
@@ -121,16 +130,23 @@ TEST_F(Prompts, DeclineFiresOnBumperOrBackAndAcceptOnLeftBumper) {
   EXPECT_FALSE(game().IsBackButtonBusy) << "right bumper fires the decline";
   Button(10, false);
 
-  // On a Default pad the bumper is not named: only the back key declines.
+  // On a Default pad the bumper is not named: only the back key declines. The prompt reads
+  // before the game manager here: the press that declines must not pause the game as well.
   Connect("Generic USB Pad");
-  decline->SetActive(false);
-  decline->SetActive(true);
+  scene().DestroyImmediate(decline);
+  JobPrompt<EarlyPrompt>(Action::DeclineMission, decline);
+  screens().SetScreen(ScreenManager::ScreenType::Ingame);
+  Step(1);
   ASSERT_TRUE(game().IsBackButtonBusy);
   Button(10, true);
   EXPECT_TRUE(game().IsBackButtonBusy);
   Button(10, false);
   Button(4, true);
   EXPECT_FALSE(game().IsBackButtonBusy) << "back key fires the decline";
+  EXPECT_FALSE(game().IsPaused) << "one press, one action";
+  Button(4, false);
+  Button(4, true);
+  EXPECT_TRUE(game().IsPaused) << "the next press is the game's again";
   Button(4, false);
 
   decline->SetActive(false);

@@ -178,7 +178,10 @@ void BuildHudWidgets(engine::Scene& scene, const FrameworkScene& fw) {
   sparkle->sourceSprite = source;
   sparkle->targetSprite = target;
   sparkle->alphaCurve = SparkleAlpha();
-  for (const char* art : {"sparkle", "coin"}) {
+  // The wobble is in interface units here: a visible sway of a few dozen units.
+  sparkle->xAmplitude = 36;
+  sparkle->yAmplitude = 54;
+  for (const char* art : {"sparkle_star", "coin"}) {
     engine::UISprite* s = Sprite(scene, sparkles->transform(), art, art, 32, 32, {}, 20);
     s->SetAlpha(0);
     sparkle->sprites.emplace_back(s);
@@ -222,6 +225,7 @@ void BuildMenuWidgets(engine::Scene& scene, const FrameworkScene& fw) {
                         "icon_bike3", "icon_car3", "icon_firetruck", "icon_bike4"};
   flicker->spriteA = Sprite(scene, icons->transform(), "IconA", "icon_bike1", 160, 160, {-420, 0, 0}, 2);
   flicker->spriteB = Sprite(scene, icons->transform(), "IconB", "icon_car1", 160, 160, {420, 0, 0}, 2);
+  for (engine::UISprite* icon : {flicker->spriteA.get(), flicker->spriteB.get()}) icon->SetColor({1, 0.8f, 0.3f, 1});
 }
 
 }  // namespace

@@ -156,8 +156,9 @@ TEST_F(WidgetsTest, SparklesRestartFromTheSourceAndRefreshTheGarageWhenDoneOutsi
   for (const SData& d : sparkles->spriteData) {
     EXPECT_FALSE(d.complete);
     engine::Vector3 p = d.mySprite->transform()->position();
-    EXPECT_NEAR(p.x, source.x, 0.2f);
-    EXPECT_NEAR(p.y, source.y, 0.2f);
+    // Back at the source, give or take the wobble.
+    EXPECT_NEAR(p.x, source.x, d.xAmplitude + 1e-3f);
+    EXPECT_NEAR(p.y, source.y, d.yAmplitude + 1e-3f);
     EXPECT_GE(d.moveDelay, 0.5f);
     EXPECT_LE(d.moveDelay, 0.9f);
   }

@@ -1,7 +1,9 @@
 #include "engine/core/Scene.h"
 #include "app/Program.h"
+#include "game/content/CameraContent.h"
 #include "game/content/FrameworkContent.h"
 #include "game/content/Maps.h"
+#include "game/content/SystemContent.h"
 
 namespace zindle::app {
 
@@ -9,6 +11,8 @@ void BuildStartScene(engine::Scene& scene) {
   content::FrameworkScene framework = content::BuildFramework(scene);
   content::BuildLaterManagers(scene, framework.managers->transform());
   content::BuildMapWorlds(scene);
+  content::FitMainCameraWaterTrigger(scene);
+  content::AttachTerrainDetail(scene);
 }
 
 }  // namespace zindle::app

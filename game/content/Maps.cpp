@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/controls/CameraManager.h"
 
 namespace content {
 namespace {
@@ -140,6 +141,10 @@ void RoadsAndBuildings(engine::Scene& scene, SceneObject* map, MeshBuilder& road
 }  // namespace
 
 void MapOverviewCamera::LateUpdate() {
+  // Out of the menu, a camera manager that follows the player owns the camera.
+  if (CameraManager* rig = CameraManager::Instance.get();
+      rig && rig->CurrentCameraMode != CameraManager::CameraMode::Menu)
+    return;
   for (const View& view : views) {
     SceneObject* map = view.map.get();
     if (!map || !map->activeInHierarchy()) continue;

@@ -4,6 +4,7 @@
 
 #include "engine/ui/UILabel.h"
 #include "game/controls/ControllerPrompt.h"
+#include "game/framework/ButtonHandler.h"
 #include "tests/game/framework/FrameworkFixture.h"
 
 namespace zindle::test {
@@ -154,6 +155,21 @@ TEST_F(Prompts, DeclineFiresOnBumperOrBackAndAcceptOnLeftBumper) {
   game().IsBackButtonBusy = true;
   Button(9, true);
   EXPECT_FALSE(game().IsBackButtonBusy) << "left bumper fires the accept";
+}
+
+TEST_F(Prompts, FiringRunsTheParentButtonsAction) {
+  Connect("Xbox 360 Controller");
+  engine::SceneObject* button = scene().CreateObject("OfferButton");
+  button->AddComponent<ButtonHandler>()->ButtonActionType = ButtonHandler::ButtonType::Blep;
+  engine::SceneObject* label = nullptr;
+  ControllerPrompt* accept = Labelled<ControllerPrompt>("offer", label);
+  label->transform()->SetParent(button->transform(), false);
+  label->SetActive(true);
+  ASSERT_TRUE(accept->ParentButtonHandler);
+  Button(9, true);
+  EXPECT_EQ(log.Count("BLEP!"), 1);
+  Step(3);
+  EXPECT_EQ(log.Count("BLEP!"), 1) << "a held bumper fires once";
 }
 
 TEST_F(Prompts, DpadToastOncePerPromptObject) {

@@ -43,6 +43,17 @@ class WheelColliderTest : public PhysicsFixture {
     return sum;
   }
 
+  /// Sum of the wheels' ground forces; a wheel off the ground fails the test.
+  float GroundForceSum() const {
+    float sum = 0;
+    for (auto* w : wheels) {
+      WheelHit hit;
+      EXPECT_TRUE(w->GetGroundHit(hit)) << w->sceneObject()->name();
+      sum += hit.force;
+    }
+    return sum;
+  }
+
   Rigidbody* body = nullptr;
   std::vector<WheelCollider*> wheels;
 };
@@ -84,13 +95,7 @@ TEST_F(WheelColliderTest, SprungMassesFollowAMovedCentreOfMass) {
   // Their centre is the centre of mass: front share * 1.3 - rear share * 1.3 = 1000 * 0.5.
   const float front = wheels[0]->sprungMass() + wheels[1]->sprungMass();
   EXPECT_NEAR(front * 1.3f - (1000.0f - front) * 1.3f, 500.0f, 1.0f);
-  float forces = 0;
-  for (auto* w : wheels) {
-    WheelHit hit;
-    ASSERT_TRUE(w->GetGroundHit(hit));
-    forces += hit.force;
-  }
-  EXPECT_NEAR(forces, 9810.0f, 98.1f);
+  EXPECT_NEAR(GroundForceSum(), 9810.0f, 98.1f);
 }
 
 TEST_F(WheelColliderTest, SplitStaysNonNegativeAndSumsToMass) {
@@ -227,13 +232,7 @@ TEST_F(WheelColliderTest, SphereCastWheelFindsTheGround) {
   Car();
   for (auto* w : wheels) w->useSphereCast = true;
   StepSeconds(4.0);
-  float forces = 0;
-  for (auto* w : wheels) {
-    WheelHit hit;
-    ASSERT_TRUE(w->GetGroundHit(hit));
-    forces += hit.force;
-  }
-  EXPECT_NEAR(forces, 9810.0f, 98.1f);
+  EXPECT_NEAR(GroundForceSum(), 9810.0f, 98.1f);
 }
 
 }  // namespace

@@ -312,17 +312,20 @@ struct WalkGuard {
 };
 }  // namespace
 
-void Scene::RunFixedUpdate() {
+// One walk of the active list; a behaviour whose phase method is the empty default is skipped
+// from then on.
+void Scene::RunPhase(std::uint8_t skipBit, bool Behaviour::Flags::*noPhase, void (Behaviour::*phase)(),
+                     const char* what) {
   {
     WalkGuard walk(m_walking);
     const std::size_t n = m_active.size();
     for (std::size_t i = 0; i < n; ++i) {
-      if (m_active[i].skip & kSkipFixed) continue;
+      if (m_active[i].skip & skipBit) continue;
       Behaviour* b = m_active[i].behaviour;
       if (!b || !b->m_flags.started) continue;
-      if (!b->m_flags.noFixedUpdate) Guarded(*b, "FixedUpdate", [&] { b->FixedUpdate(); });
+      if (!(b->m_flags.*noPhase)) Guarded(*b, what, [&] { (b->*phase)(); });
       // The list does not reallocate during the walk (additions wait in m_added).
-      if (b->m_flags.noFixedUpdate) m_active[i].skip |= kSkipFixed;
+      if (b->m_flags.*noPhase) m_active[i].skip |= skipBit;
     }
   }
   for (auto& e : m_added)
@@ -330,40 +333,14 @@ void Scene::RunFixedUpdate() {
   m_added.clear();
 }
 
-void Scene::RunUpdate() {
-  {
-    WalkGuard walk(m_walking);
-    const std::size_t n = m_active.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (m_active[i].skip & kSkipUpdate) continue;
-      Behaviour* b = m_active[i].behaviour;
-      if (!b || !b->m_flags.started) continue;
-      if (!b->m_flags.noUpdate) Guarded(*b, "Update", [&] { b->Update(); });
-      // The list does not reallocate during the walk (additions wait in m_added).
-      if (b->m_flags.noUpdate) m_active[i].skip |= kSkipUpdate;
-    }
-  }
-  for (auto& e : m_added)
-    if (e.behaviour) Insert(m_active, *e.behaviour);
-  m_added.clear();
+void Scene::RunFixedUpdate() {
+  RunPhase(kSkipFixed, &Behaviour::Flags::noFixedUpdate, &Behaviour::FixedUpdate, "FixedUpdate");
 }
+
+void Scene::RunUpdate() { RunPhase(kSkipUpdate, &Behaviour::Flags::noUpdate, &Behaviour::Update, "Update"); }
 
 void Scene::RunLateUpdate() {
-  {
-    WalkGuard walk(m_walking);
-    const std::size_t n = m_active.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (m_active[i].skip & kSkipLate) continue;
-      Behaviour* b = m_active[i].behaviour;
-      if (!b || !b->m_flags.started) continue;
-      if (!b->m_flags.noLateUpdate) Guarded(*b, "LateUpdate", [&] { b->LateUpdate(); });
-      // The list does not reallocate during the walk (additions wait in m_added).
-      if (b->m_flags.noLateUpdate) m_active[i].skip |= kSkipLate;
-    }
-  }
-  for (auto& e : m_added)
-    if (e.behaviour) Insert(m_active, *e.behaviour);
-  m_added.clear();
+  RunPhase(kSkipLate, &Behaviour::Flags::noLateUpdate, &Behaviour::LateUpdate, "LateUpdate");
 }
 
 void Scene::ForEachActiveBehaviour(const std::function<void(Behaviour&)>& fn) {

@@ -185,6 +185,8 @@ class Scene {
   static std::size_t IndexOf(const SceneObject& object, const Component& component);
   SceneObject* CloneTree(const SceneObject& original, Transform* parent);
 
+  void RunPhase(std::uint8_t skipBit, bool Behaviour::Flags::*noPhase, void (Behaviour::*phase)(),
+                const char* what);
   static void Insert(std::vector<ListEntry>& list, Behaviour& b);
   static void Remove(std::vector<ListEntry>& list, const Behaviour& b);
   static void Compact(std::vector<ListEntry>& list);

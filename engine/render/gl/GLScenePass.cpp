@@ -370,10 +370,11 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
             camera->transform()->right(), camera->transform()->up()};
   BeginView(runtime, view, sky);
 
-  std::vector<DrawItem> opaque, transparent;
-  std::vector<LineRenderer*> lines;
-  Collect(runtime, view, opaque, transparent, lines);
-  DrawMeshes(opaque, transparent, stats);
+  m_opaque.clear();
+  m_transparent.clear();
+  m_lines.clear();
+  Collect(runtime, view, m_opaque, m_transparent, m_lines);
+  DrawMeshes(m_opaque, m_transparent, stats);
   // Lines and particles: unlit, double-sided, built facing the camera.
   glDisable(GL_CULL_FACE);
   glUniform1i(m_locUnlit, 1);
@@ -381,7 +382,7 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
   const Matrix4x4 identity = Matrix4x4::identity;
   glUniformMatrix4fv(m_locModel, 1, GL_FALSE, &identity.m00);
   glUniformMatrix4fv(m_locNormal, 1, GL_FALSE, &identity.m00);
-  DrawLines(lines, view, stats);
+  DrawLines(m_lines, view, stats);
   DrawParticles(runtime, view, stats);
 
   glBindVertexArray(0);
@@ -465,7 +466,7 @@ void ScenePass::DrawMeshes(std::vector<DrawItem>& opaque, std::vector<DrawItem>&
 }
 
 void ScenePass::DrawLines(const std::vector<LineRenderer*>& lines, const View& view, SceneStats& stats) {
-  std::vector<float> strip;
+  std::vector<float>& strip = m_vertices;
   for (LineRenderer* line : lines) {
     std::vector<Vector3> points = line->WorldPositions();
     if (line->loop && points.size() > 2) points.push_back(points.front());
@@ -500,7 +501,7 @@ void ScenePass::DrawLines(const std::vector<LineRenderer*>& lines, const View& v
 }
 
 void ScenePass::DrawParticles(Runtime& runtime, const View& view, SceneStats& stats) {
-  std::vector<float> quads;
+  std::vector<float>& quads = m_vertices;
   for (ParticleSystem* system : runtime.scene().FindObjectsOfType<ParticleSystem>()) {
     if (!system->isActiveAndEnabled() || system->particles().empty()) continue;
     int layer = system->sceneObject()->layer();

@@ -101,6 +101,10 @@ class ScenePass {
   GLuint m_dynVao = 0, m_dynVbo = 0;
   GLuint m_white = 0, m_particleTexture = 0;
   std::unordered_map<const Mesh*, GpuMesh> m_meshes;
+  // Per-frame scratch, kept so a frame does not allocate.
+  std::vector<DrawItem> m_opaque, m_transparent;
+  std::vector<LineRenderer*> m_lines;
+  std::vector<float> m_vertices;
   int m_frame = 0;
 };
 

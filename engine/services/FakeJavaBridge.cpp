@@ -69,6 +69,23 @@ std::shared_ptr<JavaClass> FakeJavaBridge::FindClass(std::string_view dottedName
   return std::make_shared<JavaClass>(std::string(dottedName));
 }
 
+std::optional<JavaValue> FakeJavaBridge::RunAndRecord(Call call, JavaType result,
+                                                      const std::function<JavaValue()>& body) {
+  std::optional<JavaValue> answer;
+  if (body) {
+    // The body runs off the lock so that it may call back into the bridge.
+    try {
+      answer = Fit(body(), result);
+    } catch (const JavaException&) {
+      answer.reset();
+    }
+  }
+  call.answered = answer.has_value();
+  std::lock_guard lock(m_mutex);
+  m_calls.push_back(std::move(call));
+  return answer;
+}
+
 std::optional<JavaValue> FakeJavaBridge::CallStatic(const JavaClass& javaClass, std::string_view method,
                                                     JavaType result, const std::vector<JavaValue>& args) {
   Call call{javaClass.Name(), std::string(method), JavaSignature(args, result), args, false, nullptr};
@@ -81,19 +98,9 @@ std::optional<JavaValue> FakeJavaBridge::CallStatic(const JavaClass& javaClass, 
       if (it != cls->second.m_methods.end()) body = it->second;
     }
   }
-  std::optional<JavaValue> answer;
-  if (body) {
-    // The body runs off the lock so that it may call back into the bridge.
-    try {
-      answer = Fit(body(args), result);
-    } catch (const JavaException&) {
-      answer.reset();
-    }
-  }
-  call.answered = answer.has_value();
-  std::lock_guard lock(m_mutex);
-  m_calls.push_back(std::move(call));
-  return answer;
+  std::function<JavaValue()> run;
+  if (body) run = [&] { return body(args); };
+  return RunAndRecord(std::move(call), result, run);
 }
 
 std::optional<JavaValue> FakeJavaBridge::CallMethod(const JavaObjectRef& target, std::string_view method,
@@ -110,18 +117,9 @@ std::optional<JavaValue> FakeJavaBridge::CallMethod(const JavaObjectRef& target,
       if (it != cls->second.m_instanceMethods.end()) body = it->second;
     }
   }
-  std::optional<JavaValue> answer;
-  if (body) {
-    try {
-      answer = Fit(body(target, args), result);
-    } catch (const JavaException&) {
-      answer.reset();
-    }
-  }
-  call.answered = answer.has_value();
-  std::lock_guard lock(m_mutex);
-  m_calls.push_back(std::move(call));
-  return answer;
+  std::function<JavaValue()> run;
+  if (body) run = [&] { return body(target, args); };
+  return RunAndRecord(std::move(call), result, run);
 }
 
 JavaObjectRef FakeJavaBridge::NewObject(const JavaClass& javaClass, const std::vector<JavaValue>& args,

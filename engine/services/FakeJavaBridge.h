@@ -92,6 +92,9 @@ class FakeJavaBridge : public JavaBridge {
   void ClearRecords();
 
  private:
+  // Runs a found body (none: the call is unanswered), fits its value to `result` and records the call.
+  std::optional<JavaValue> RunAndRecord(Call call, JavaType result, const std::function<JavaValue()>& body);
+
   mutable std::mutex m_mutex;
   std::map<std::string, FakeClass> m_classes;
   JavaObjectRef m_activity;

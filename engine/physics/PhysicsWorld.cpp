@@ -610,16 +610,17 @@ void PhysicsWorld::FixedPreStep(Runtime& runtime) {
   ApplyKinematicMoves(w);
   UpdateTriggerPoses(w);
   // Wheels: sprung masses from each body's centre of mass, then one suspension step each.
+  std::vector<WheelCollider*> wheels;
+  std::vector<Vector3> points;
   for (auto& b : w.bodies) {
     BodyState& s = *b;
-    std::vector<WheelCollider*> wheels;
+    wheels.clear();
     for (ColliderState* c : s.attached)
       if (c->isWheel) wheels.push_back(static_cast<WheelCollider*>(c->collider));
     if (wheels.empty()) continue;
     Transform* bt = s.rb->transform();
     const Quaternion inv = Quaternion::Inverse(bt->rotation());
-    std::vector<Vector3> points;
-    points.reserve(wheels.size());
+    points.clear();
     for (WheelCollider* wc : wheels)
       points.push_back(inv * (wc->transform()->TransformPoint(wc->center) - bt->position()));
     const std::vector<float> masses = SplitSprungMass(points, s.com, s.rb->mass());

@@ -24,21 +24,6 @@ class EarlyPrompt : public ControllerPrompt {
 class Prompts : public FrameworkFixture {
  protected:
   void SetUp() override { BuildScene(); }
-  InputManager& im() { return *fw.input; }
-
-  void Connect(const std::string& name) {
-    input().QueueControllerName(0, name);
-    Step(60);
-  }
-  void Button(int b, bool down) {
-    input().QueueControllerButton(0, b, down);
-    Step(1);
-  }
-  void Key(KeyCode k, bool down) {
-    if (down) input().QueueKeyDown(k);
-    else input().QueueKeyUp(k);
-    Step(1);
-  }
 
   /// A label with a component of type T, made inactive so its fields are set before it wakes.
   template <class T>

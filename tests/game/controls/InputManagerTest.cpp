@@ -13,28 +13,6 @@ using engine::KeyCode;
 class InputTest : public FrameworkFixture {
  protected:
   void SetUp() override { BuildScene(); }
-  InputManager& im() { return *fw.input; }
-
-  /// Connects a controller and waits for the name list to be read again.
-  void Connect(const std::string& name) {
-    input().QueueControllerName(0, name);
-    Step(60);
-  }
-  void Button(int b, bool down) {
-    input().QueueControllerButton(0, b, down);
-    Step(1);
-  }
-  void Axis(int a, float v) {
-    input().QueueControllerAxis(0, a, v);
-    Step(1);
-  }
-  /// Connected and switched to controller mode by a press of "btn_bottom".
-  void ControllerMode(const std::string& name = "Xbox Wireless Controller") {
-    Connect(name);
-    Button(0, true);
-    Button(0, false);
-    ASSERT_TRUE(im().IsControllerActive());
-  }
 };
 
 TEST_F(InputTest, TouchOrKeyboardHideTheControllerUnlessExactlyZero) {

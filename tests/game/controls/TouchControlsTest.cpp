@@ -25,7 +25,6 @@ class TouchControls : public FrameworkFixture {
     screens().SetScreen(S::Ingame);
     Step(1);
   }
-  InputManager& im() { return *fw.input; }
   float Vertical() { return im().GetExtraAxisVal("Vertical_TouchInput"); }
   float Horizontal() { return im().GetExtraAxisVal("Horizontal_TouchInput"); }
   VehicleAccelButtonHandler* ButtonAt(const char* path) {
@@ -216,13 +215,7 @@ TEST_F(TiltSteering, WritesNothingOutsideTiltPlay) {
   EXPECT_EQ(tilted(), 0.42f) << "joystick method";
   game().SetControlMethod(GameManager::ControlMethods::Tilt);
 
-  input().QueueControllerName(0, "Xbox Wireless Controller");
-  Step(60);
-  input().QueueControllerButton(0, 0, true);
-  Step(1);
-  input().QueueControllerButton(0, 0, false);
-  Step(1);
-  ASSERT_TRUE(im().IsControllerActive());
+  ControllerMode();
   EXPECT_EQ(tilted(), 0.42f) << "a controller is active";
 }
 

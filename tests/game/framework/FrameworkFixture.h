@@ -14,6 +14,7 @@
 #include "game/content/FrameworkContent.h"
 #include "game/controls/AccelerometerManager.h"
 #include "game/controls/CameraManager.h"
+#include "game/controls/InputManager.h"
 #include "game/framework/GameStore.h"
 #include "game/framework/IngameMessageManager.h"
 #include "game/framework/MessagePopupManager.h"
@@ -269,6 +270,33 @@ class FrameworkFixture : public SceneFixture {
   GameManager& game() { return *fw.game; }
   ScreenManager& screens() { return *fw.screens; }
   SaveDataManager& save() { return *fw.save; }
+  InputManager& im() { return *fw.input; }
+
+  /// Connects a controller and waits for the name list to be read again.
+  void Connect(const std::string& name) {
+    input().QueueControllerName(0, name);
+    Step(60);
+  }
+  void Button(int b, bool down) {
+    input().QueueControllerButton(0, b, down);
+    Step(1);
+  }
+  void Axis(int a, float v) {
+    input().QueueControllerAxis(0, a, v);
+    Step(1);
+  }
+  void Key(engine::KeyCode k, bool down) {
+    if (down) input().QueueKeyDown(k);
+    else input().QueueKeyUp(k);
+    Step(1);
+  }
+  /// Connected and switched to controller mode by a press of "btn_bottom".
+  void ControllerMode(const std::string& name = "Xbox Wireless Controller") {
+    Connect(name);
+    Button(0, true);
+    Button(0, false);
+    ASSERT_TRUE(im().IsControllerActive());
+  }
 };
 
 }  // namespace zindle::test

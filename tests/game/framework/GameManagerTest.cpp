@@ -248,12 +248,9 @@ TEST_F(GameManagerTest, ControlSelectionAndGarageAtTheEndOfEntry) {
   BuildScene();
   // A named controller whose button press switches to controller mode.
   auto connectController = [&] {
-    input().QueueControllerName(0, "Xbox Wireless Controller");
-    Step(60);  // names are read every 60 frames
-    input().QueueControllerButton(0, 0, true);
-    Step(1);
-    input().QueueControllerButton(0, 0, false);
-    Step(1);
+    Connect("Xbox Wireless Controller");
+    Button(0, true);
+    Button(0, false);
   };
   struct Row {
     const char* why;
@@ -507,12 +504,10 @@ TEST_F(GameManagerTest, ControllerHandbrakeFollowsTheButtonHeld) {
   vehicles->activeVehicle = car->AddComponent<VehicleData>();
   game().SetVehicleMode(true);
   screens().SetScreen(S::Ingame);
-  input().QueueControllerName(0, "Xbox Wireless Controller");
-  Step(60);  // names are read every 60 frames
-  input().QueueControllerButton(0, 0, true);
-  Step(2);
-  input().QueueControllerButton(0, 0, false);
+  Connect("Xbox Wireless Controller");
+  Button(0, true);
   Step(1);
+  Button(0, false);
   ASSERT_TRUE(fw.input->IsControllerActive());
   EXPECT_FALSE(game().ControllerInputDisableObjects[0]->activeSelf()) << "controller layout";
   EXPECT_TRUE(game().ControllerInputEnableObjects[0]->activeSelf());

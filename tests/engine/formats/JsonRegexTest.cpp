@@ -91,28 +91,35 @@ TEST(Json, ParseErrorsAndNonObjectsAreReportedNotThrown) {
   EXPECT_EQ(r.ErrorText(), "list[1]: expected a string, got number");
 }
 
+struct FirstMatch {
+  const char* subject;
+  const char* match;  // nullptr: no match
+};
+
+template <size_t N>
+void ExpectFirstMatches(const Regex& re, const FirstMatch (&cases)[N]) {
+  for (const auto& c : cases) {
+    auto m = re.Search(c.subject);
+    if (!c.match) {
+      EXPECT_FALSE(m) << c.subject;
+      continue;
+    }
+    ASSERT_TRUE(m) << c.subject;
+    EXPECT_EQ(m->Group(c.subject), c.match) << c.subject;
+  }
+}
+
 TEST(Regex, PackageNameByLookBehindAndNegativeLookAhead) {
   auto re = Regex::Compile(R"((?<=id=)((?!(&|\?)).)*)");
   ASSERT_TRUE(re) << re.Error();
-  struct Case {
-    const char* url;
-    const char* package;  // nullptr: no match
-  } cases[] = {
+  const FirstMatch cases[] = {
       {"https://play.google.com/store/apps/details?id=com.tarvel.game&hl=en", "com.tarvel.game"},
       {"https://play.google.com/store/apps/details?id=com.tarvel.game", "com.tarvel.game"},
       {"market://details?hl=en&id=com.a.b?ref=x", "com.a.b"},
       {"https://play.google.com/store/apps/details?id=", ""},
       {"https://example.com/no-package", nullptr},
   };
-  for (const auto& c : cases) {
-    auto m = re.Value().Search(c.url);
-    if (!c.package) {
-      EXPECT_FALSE(m) << c.url;
-      continue;
-    }
-    ASSERT_TRUE(m) << c.url;
-    EXPECT_EQ(m->Group(c.url), c.package) << c.url;
-  }
+  ExpectFirstMatches(re.Value(), cases);
 }
 
 TEST(Regex, ImageExtensionAfterTheUploadsPath) {
@@ -120,25 +127,14 @@ TEST(Regex, ImageExtensionAfterTheUploadsPath) {
   // of ( ) ? | and the double quote.
   auto re = Regex::Compile(R"(/uploads/adverts/[^.]*\K\.[A-z]+[^()?|"])");
   ASSERT_TRUE(re) << re.Error();
-  struct Case {
-    const char* url;
-    const char* ext;
-  } cases[] = {
+  const FirstMatch cases[] = {
       {"https://promo.example/uploads/adverts/ad11.png", ".png"},
       {"https://promo.example/uploads/adverts/ad11.png?v=2", ".png"},
       {"https://promo.example/uploads/adverts/anim.gif\"", ".gif"},
       {"https://cdn.example.v2/uploads/adverts/x.jpeg", ".jpeg"},
       {"https://promo.example/images/ad11.png", nullptr},
   };
-  for (const auto& c : cases) {
-    auto m = re.Value().Search(c.url);
-    if (!c.ext) {
-      EXPECT_FALSE(m) << c.url;
-      continue;
-    }
-    ASSERT_TRUE(m) << c.url;
-    EXPECT_EQ(m->Group(c.url), c.ext) << c.url;
-  }
+  ExpectFirstMatches(re.Value(), cases);
 }
 
 TEST(Regex, CompileErrorsReplaceAndSearchAll) {

@@ -25,6 +25,13 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// Whether `name` lowered equals `lower`, without building the lowered copy.
+bool LowerEquals(std::string_view name, std::string_view lower) {
+  return name.size() == lower.size() && std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
 bool ContainsAny(std::string_view s, std::initializer_list<std::string_view> parts) {
   for (std::string_view p : parts)
     if (s.find(p) != std::string_view::npos) return true;
@@ -315,7 +322,7 @@ void InputManager::RefreshControllers() {
   m_controllerAvailable = false;
   if (ConnectedControllers.size() != controllerArray.size()) RebuildControllers();
   for (std::size_t i = 0; i < ConnectedControllers.size() && i < controllerArray.size(); ++i) {
-    if (Lower(controllerArray[i]) != ConnectedControllers[i].RefName) {
+    if (!LowerEquals(controllerArray[i], ConnectedControllers[i].RefName)) {
       RebuildControllers();
       continue;
     }

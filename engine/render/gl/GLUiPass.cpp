@@ -111,8 +111,7 @@ SpriteSheet::~SpriteSheet() {
 const SpriteSheet::Entry& SpriteSheet::Get(const std::string& name, int w, int h) {
   w = std::clamp(w, 4, 512);
   h = std::clamp(h, 4, 512);
-  std::string key = name + '#' + std::to_string(w) + 'x' + std::to_string(h);
-  auto it = m_entries.find(key);
+  auto it = m_entries.find(std::tuple<const std::string&, int, int>(name, w, h));
   if (it != m_entries.end()) return it->second;
   if (m_shelfX + w + 2 > kSize) {
     m_shelfX = 0;
@@ -132,7 +131,7 @@ const SpriteSheet::Entry& SpriteSheet::Get(const std::string& name, int w, int h
   m_shelfH = std::max(m_shelfH, h);
   m_dirty = true;
   if (m_entries.empty()) m_fallback = e;
-  return m_entries.emplace(key, e).first->second;
+  return m_entries.emplace(std::make_tuple(name, w, h), e).first->second;
 }
 
 GLuint SpriteSheet::Texture() {
@@ -319,7 +318,8 @@ void UiPass::PrepareSprite(const std::string& name, const UISpriteData* data, bo
 }
 
 void UiPass::DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelClip& clip) {
-  const std::string name = item.spriteName ? *item.spriteName : std::string("white");
+  static const std::string kWhite = "white";
+  const std::string& name = item.spriteName ? *item.spriteName : kWhite;
   const SpriteSize size =
       SizeFor(item.sprite, item.sliced, Length(item.corners[0], item.corners[3]), Length(item.corners[0], item.corners[1]));
   const int w = size.w, h = size.h, bl = size.left, br = size.right, bt = size.top, bb = size.bottom;

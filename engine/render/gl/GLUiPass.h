@@ -2,9 +2,10 @@
 // Internal to the GL renderer: draws the widget kit's draw lists as batched quads in window
 // pixels (origin bottom-left), with per-vertex clipping so panels do not break batches.
 
+#include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -45,7 +46,8 @@ class SpriteSheet {
 
  private:
   std::vector<std::uint8_t> m_pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(kSize) * kSize * 4, 0);
-  std::unordered_map<std::string, Entry> m_entries;
+  // Ordered with a transparent compare, so a lookup needs no key built from name and size.
+  std::map<std::tuple<std::string, int, int>, Entry, std::less<>> m_entries;
   int m_shelfX = 0, m_shelfY = 0, m_shelfH = 0;
   bool m_dirty = true;
   GLuint m_texture = 0;

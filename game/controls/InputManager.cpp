@@ -284,8 +284,6 @@ bool InputManager::IsControllerDS3(std::string_view lowerName) {
 // --- Per frame --------------------------------------------------------------------------------
 void InputManager::Update() {
   if (engine::Input::GetKeyDown(engine::KeyCode::H)) ShowKeyboardControlHelpPopup();
-  ControllerInputCache.clear();
-  m_cacheFrame = engine::Time::frameCount();
   ReadJoystickNames();
   RefreshControllers();
   GameManager* game = gm();

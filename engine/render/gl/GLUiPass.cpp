@@ -1,6 +1,7 @@
 #include "engine/render/gl/GLUiPass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/render/gl/GLScenePass.h"
@@ -331,10 +332,13 @@ void UiPass::DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelC
   for (int i = 0; i < 4; ++i) px[i] = root.VirtualToScreen(item.corners[i]);
 
   // Cells of the nine-slice grid as fractions of the quad and of the picture (one cell when simple).
-  std::vector<float> fx{0, 1}, fy{0, 1}, ux{0, 1}, uy{0, 1};
+  std::array<float, 4> fx{0, 1}, fy{0, 1}, ux{0, 1}, uy{0, 1};
+  std::size_t cells = 1;  // per side
   if (item.sliced) {
+    cells = 3;
     float width = Length(item.corners[0], item.corners[3]), height = Length(item.corners[0], item.corners[1]);
-    auto grid = [](float size, float a, float b, float picture, std::vector<float>& f, std::vector<float>& u) {
+    auto grid = [](float size, float a, float b, float picture, std::array<float, 4>& f,
+                   std::array<float, 4>& u) {
       float scale = a + b > size && a + b > 0 ? size / (a + b) : 1.0f;  // borders larger than the widget shrink
       f = {0, a * scale / std::max(size, 1e-6f), 1 - b * scale / std::max(size, 1e-6f), 1};
       u = {0, a / picture, 1 - b / picture, 1};
@@ -343,8 +347,8 @@ void UiPass::DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelC
     grid(height, static_cast<float>(bb), static_cast<float>(bt), static_cast<float>(e.h), fy, uy);
   }
   const Vector4 r = item.drawRegion;
-  for (std::size_t i = 0; i + 1 < fx.size(); ++i) {
-    for (std::size_t j = 0; j + 1 < fy.size(); ++j) {
+  for (std::size_t i = 0; i < cells; ++i) {
+    for (std::size_t j = 0; j < cells; ++j) {
       float a0 = std::max(fx[i], r.x), a1 = std::min(fx[i + 1], r.z);
       float b0 = std::max(fy[j], r.y), b1 = std::min(fy[j + 1], r.w);
       if (a1 <= a0 || b1 <= b0) continue;

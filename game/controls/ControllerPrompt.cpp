@@ -4,13 +4,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/controls/InputManager.h"
+#include "game/framework/ButtonHandler.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/platform/JarLoader.h"
-
-#if __has_include("game/framework/ButtonHandler.h")
-#include "game/framework/ButtonHandler.h"
-#define ZINDLE_HAS_BUTTON_HANDLER 1
-#endif
 
 namespace {
 using Family = InputManager::ButtonMapType;
@@ -32,9 +28,7 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 // --- ControllerPrompt -------------------------------------------------------------------------
 void ControllerPrompt::Awake() {
   SelfLabel = GetComponent<engine::UILabel>();
-#ifdef ZINDLE_HAS_BUTTON_HANDLER
   ParentButtonHandler = sceneObject()->GetComponentInParent<ButtonHandler>();
-#endif
 }
 
 void ControllerPrompt::OnEnable() {
@@ -80,9 +74,7 @@ void ControllerPrompt::Update() {
 }
 
 void ControllerPrompt::Fire() {
-#ifdef ZINDLE_HAS_BUTTON_HANDLER
   if (auto* handler = dynamic_cast<ButtonHandler*>(ParentButtonHandler.get())) handler->OnControllerSelect();
-#endif
   ReleaseBackButton();
 }
 

@@ -13,8 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -31,19 +34,14 @@ class DotNetPeerTest : public ::testing::Test {
 #else
     GTEST_SKIP() << "mono (mcs and mono) is not installed, so the .NET peer could not be built";
 #endif
-    std::string pattern = (std::filesystem::temp_directory_path() / "zindle-peer-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) m_dir = made;
-    ASSERT_FALSE(m_dir.empty());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+    m_scratch.emplace("zindle-peer");
+    ASSERT_FALSE(m_scratch->Path().empty());
   }
 
   /// Runs the peer with `args`; gives its exit status and what it printed.
   int Peer(std::vector<std::string> args, std::string& out) {
     args.insert(args.begin(), {m_mono, m_peer});
-    std::string outPath = m_dir + "/stdout";
+    std::string outPath = *m_scratch / "stdout";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -62,7 +60,7 @@ class DotNetPeerTest : public ::testing::Test {
   }
 
   /// A path in the scratch folder.
-  std::string File(const std::string& name) const { return m_dir + "/" + name; }
+  std::string File(const std::string& name) const { return *m_scratch / name; }
   static void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
@@ -71,7 +69,8 @@ class DotNetPeerTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  std::string m_peer, m_mono, m_dir;
+  std::string m_peer, m_mono;
+  std::optional<TempDir> m_scratch;
 };
 
 }  // namespace zindle::test

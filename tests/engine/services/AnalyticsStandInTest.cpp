@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/DataFolder.h"
-#include "tests/engine/storage/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

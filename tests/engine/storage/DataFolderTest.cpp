@@ -8,7 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include "tests/engine/storage/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <limits>
 
-#include "tests/engine/storage/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

@@ -9,8 +9,8 @@ namespace zindle::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zindle-storage-XXXXXX").string();
+  explicit TempDir(const std::string& prefix = "zindle-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (char* made = ::mkdtemp(pattern.data())) m_path = made;
   }
   ~TempDir() {

@@ -223,7 +223,6 @@ class Graph {
 
   Object* Root() const { return m_root; }
   void SetRoot(Object* root) { m_root = root; }
-  size_t ObjectCount() const { return m_objects.size(); }
 
   /// Takes ownership of an object made elsewhere (the reader).
   Object* Adopt(std::unique_ptr<Object> object);

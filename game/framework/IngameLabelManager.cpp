@@ -7,28 +7,6 @@
 #include "game/framework/ScreenManager.h"
 #include "game/vehicles/VehicleManager.h"
 
-namespace {
-
-// The vehicle manager's speed and the vehicle's siren type arrive with the vehicles' own work;
-// until they are declared the labels read 0 mph and no siren.
-template <class Vehicles>
-float SpeedOf(Vehicles& vehicles) {
-  if constexpr (requires { vehicles.GetSpeed(); })
-    return static_cast<float>(vehicles.GetSpeed());
-  else
-    return 0.0f;
-}
-
-template <class Data>
-int SirenOf(const Data& data) {
-  if constexpr (requires { data.activeSirenType; })
-    return static_cast<int>(data.activeSirenType);
-  else
-    return 0;
-}
-
-}  // namespace
-
 void IngameLabelManager::Awake() {
   if (!Instance) Instance = this;
 }
@@ -61,11 +39,11 @@ void IngameLabelManager::UpdateLabel(LabelType Label, const std::string& ForceLa
     if (!ForceLabel.empty()) {
       SirenLabel->SetText(ForceLabel);
     } else {
-      VehicleData* data = vehicles ? vehicles->activeVehicle.get() : nullptr;
-      SirenLabel->SetText(SirenName(data ? SirenOf(*data) : 0));
+      // The siren type is the vehicle manager's (the vehicle record does not carry it).
+      SirenLabel->SetText(SirenName(vehicles ? static_cast<int>(vehicles->activeSirenType) : 0));
     }
     return;
   }
   if (!SpeedLabel) return;
-  SpeedLabel->SetText(!ForceLabel.empty() ? ForceLabel : SpeedText(vehicles ? SpeedOf(*vehicles) : 0.0f));
+  SpeedLabel->SetText(!ForceLabel.empty() ? ForceLabel : SpeedText(vehicles ? vehicles->GetSpeed() : 0.0f));
 }

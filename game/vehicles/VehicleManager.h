@@ -41,6 +41,8 @@ class VehicleManager : public MonoBase {
   virtual void SaveDriveDistance() {}
   /// The active vehicle carries a siren. Not built yet: no vehicle has one.
   virtual bool HasActiveVehicleGotSiren() { return false; }
+  /// Signed speed in mph, negative when reversing. Not built yet: 0 without a vehicle controller.
+  virtual float GetSpeed() const { return 0.0f; }
   bool IsActiveVehicleSirenOn() const { return activeSirenType != SirenTypes::None; }
   /// Sets the siren; None without a siren. Not built yet: only the type is kept (no sound, no label).
   virtual void ChangeSirenType(SirenTypes type) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "game/vehicles/VehicleManager.h"
 #include "game/framework/IngameLabelManager.h"
 #include "tests/game/feedback/FeedbackFixture.h"
 
@@ -206,6 +207,19 @@ TEST_F(LabelsTest, LabelsFollowTheVehicleUnlessSetByHand) {
   EXPECT_EQ(labels->SpeedLabel->text(), "Garage") << "no update off the in-game screen";
   labels->UpdateLabel(IngameLabelManager::LabelType::Siren);
   EXPECT_EQ(labels->SirenLabel->text(), "None");
+
+  // With a vehicle manager, the labels read its speed and siren type.
+  struct Reversing : VehicleManager {
+    ENGINE_COMPONENT(Reversing)
+   public:
+    float GetSpeed() const override { return -42.4f; }
+  };
+  auto* vehicles = scene().CreateObject("VehicleManager")->AddComponent<Reversing>();
+  vehicles->activeSirenType = VehicleManager::SirenTypes::Yelp;
+  labels->UpdateLabel(IngameLabelManager::LabelType::Siren);
+  labels->UpdateLabel(IngameLabelManager::LabelType::Speed);
+  EXPECT_EQ(labels->SirenLabel->text(), "Yelp");
+  EXPECT_EQ(labels->SpeedLabel->text(), "[b]Speed:[/b] 42 mph");
 }
 
 }  // namespace

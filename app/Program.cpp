@@ -25,8 +25,8 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/framework/GameStore.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/save/GameStore.h"
+#include "game/framework/screens/ScreenManager.h"
 
 namespace zindle::app {
 namespace {

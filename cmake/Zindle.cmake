@@ -13,11 +13,19 @@ function(zindle_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# zindle_test(NAME engine_core_tests SOURCES x_test.cpp DEPS engine_core [LOCK name])
-# One GoogleTest program per folder, its cases registered with CTest. Cases of programs that
-# name the same LOCK never run at the same time (e.g. those that start a display server).
+# zindle_test(SOURCES XTest.cpp DEPS engine_core [LOCK name])
+# One GoogleTest program per folder, named after the folder below tests/ (tests/engine/render/gl
+# builds engine_render_gl_tests), its cases registered with CTest. Cases of programs that name the
+# same LOCK never run at the same time (e.g. those that start a display server).
+function(zindle_test_name out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" rel "${rel}")
+  set(${out} ${rel}_tests PARENT_SCOPE)
+endfunction()
+
 function(zindle_test)
-  cmake_parse_arguments(ARG "" "NAME;LOCK" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;DEPS" ${ARGN})
+  zindle_test_name(ARG_NAME)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${ZINDLE_WARNINGS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} zindle_test_support GTest::gtest GTest::gmock GTest::gtest_main)

@@ -12,9 +12,9 @@
 #include "engine/render/gl/TrueTypeFont.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/GameStore.h"
-#include "game/framework/SaveDataManager.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/save/GameStore.h"
+#include "game/framework/save/SaveDataManager.h"
+#include "game/framework/screens/ScreenManager.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
-#include "game/framework/GameStore.h"
+#include "game/framework/save/GameStore.h"
 
 class AdMob_Manager : public engine::Behaviour {
   ENGINE_COMPONENT(AdMob_Manager)

@@ -8,9 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/services/ServiceHub.h"
 #include "game/ads/AdMob_Manager.h"
-#include "game/framework/ClickLockManager.h"
-#include "game/framework/SaveDataManager.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/feedback/ClickLockManager.h"
+#include "game/framework/save/SaveDataManager.h"
+#include "game/framework/screens/ScreenManager.h"
 #include "game/framework/platform/FirebaseAnalyticsManager.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "game/framework/ClickLockManager.h"
-#include "game/framework/IngameLabelManager.h"
-#include "game/framework/IngameMessageManager.h"
-#include "game/framework/MessagePopupManager.h"
+#include "game/framework/feedback/ClickLockManager.h"
+#include "game/framework/feedback/IngameLabelManager.h"
+#include "game/framework/feedback/IngameMessageManager.h"
+#include "game/framework/feedback/MessagePopupManager.h"
 #include "game/framework/platform/CrossPlatformManager.h"
 #include "game/framework/platform/FirebaseManager.h"
 

@@ -11,8 +11,8 @@
 #include "engine/core/SceneObject.h"
 #include "game/controls/InputManager.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/SaveDataManager.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/save/SaveDataManager.h"
+#include "game/framework/screens/ScreenManager.h"
 
 namespace engine {
 class InputDevices;

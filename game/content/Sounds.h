@@ -6,7 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Scene.h"
-#include "game/framework/SoundManager.h"
+#include "game/framework/feedback/SoundManager.h"
 
 namespace content {
 

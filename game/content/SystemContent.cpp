@@ -12,11 +12,11 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Terrain.h"
-#include "game/framework/AverageFramerate.h"
-#include "game/framework/DisableFoliage.h"
-#include "game/framework/FlyingCone.h"
-#include "game/framework/PoolManager.h"
-#include "game/framework/Puff.h"
+#include "game/framework/quality/AverageFramerate.h"
+#include "game/framework/quality/DisableFoliage.h"
+#include "game/framework/quality/FlyingCone.h"
+#include "game/framework/quality/PoolManager.h"
+#include "game/framework/quality/Puff.h"
 
 namespace content {
 

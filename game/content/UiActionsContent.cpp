@@ -11,14 +11,14 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UISprite.h"
-#include "game/framework/ButtonHandler.h"
-#include "game/framework/ScreenOptionHighlightHandler.h"
-#include "game/framework/SensitivityBarHandler.h"
-#include "game/framework/SetTitleText.h"
-#include "game/framework/SparkleMan.h"
-#include "game/framework/SuperFuntimeFadeScript.h"
-#include "game/framework/TargetPointer.h"
-#include "game/framework/VehicleFlicker.h"
+#include "game/framework/screens/ButtonHandler.h"
+#include "game/framework/screens/ScreenOptionHighlightHandler.h"
+#include "game/framework/screens/SensitivityBarHandler.h"
+#include "game/framework/screens/SetTitleText.h"
+#include "game/framework/feedback/SparkleMan.h"
+#include "game/framework/feedback/SuperFuntimeFadeScript.h"
+#include "game/framework/screens/TargetPointer.h"
+#include "game/framework/screens/VehicleFlicker.h"
 
 namespace content {
 namespace {

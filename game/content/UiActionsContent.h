@@ -6,7 +6,7 @@
 
 #include "engine/core/Scene.h"
 #include "game/content/FrameworkContent.h"
-#include "game/framework/MessagePopupManager.h"
+#include "game/framework/feedback/MessagePopupManager.h"
 
 namespace content {
 

@@ -6,7 +6,7 @@
 #include "engine/math/Quaternion.h"
 #include "game/controls/InputManager.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/screens/ScreenManager.h"
 
 engine::Vector3 AccelerometerManager::GetAngle(bool DoInstant) {
   engine::Vector3 a = engine::Input::acceleration();

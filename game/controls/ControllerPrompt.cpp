@@ -4,7 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/controls/InputManager.h"
-#include "game/framework/ButtonHandler.h"
+#include "game/framework/screens/ButtonHandler.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/platform/JarLoader.h"
 

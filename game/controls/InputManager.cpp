@@ -9,8 +9,8 @@
 #include "engine/input/InputDevices.h"
 #include "engine/math/Mathf.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/MessagePopupManager.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/feedback/MessagePopupManager.h"
+#include "game/framework/screens/ScreenManager.h"
 #include "game/framework/platform/JarLoader.h"
 
 namespace {

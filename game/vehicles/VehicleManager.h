@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "game/framework/AnalyticsStore.h"
+#include "game/framework/save/AnalyticsStore.h"
 #include "game/framework/MonoBase.h"
 #include "game/vehicles/SpawnLoc.h"
 #include "game/vehicles/VehicleData.h"

@@ -10,8 +10,8 @@
 
 #include "app/Program.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/framework/SaveDataManager.h"
-#include "game/framework/SettingsStore.h"
+#include "game/framework/save/SaveDataManager.h"
+#include "game/framework/save/SettingsStore.h"
 
 namespace zindle::test {
 

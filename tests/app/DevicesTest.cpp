@@ -16,9 +16,9 @@
 #include "engine/render/gl/SpriteArt.h"
 #include "app/Program.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/framework/GameStore.h"
-#include "game/framework/SaveDataManager.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/save/GameStore.h"
+#include "game/framework/save/SaveDataManager.h"
+#include "game/framework/screens/ScreenManager.h"
 
 namespace {
 

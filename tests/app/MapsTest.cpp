@@ -12,7 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/content/Terrain.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/screens/ScreenManager.h"
 
 namespace {
 

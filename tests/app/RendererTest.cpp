@@ -27,7 +27,7 @@
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/ScreenManager.h"
+#include "game/framework/screens/ScreenManager.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/formats/Guid.h"
 #include "engine/formats/UnixTime.h"
 #include "engine/services/ServiceHub.h"
-#include "game/framework/GameStore.h"
+#include "game/framework/save/GameStore.h"
 #include "game/framework/platform/FirebaseAnalyticsManager.h"
 #include "game/framework/platform/FirebaseMessagingManager.h"
 

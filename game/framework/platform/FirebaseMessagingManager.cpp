@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/services/ServiceHub.h"
-#include "game/framework/GameStore.h"
+#include "game/framework/save/GameStore.h"
 #include "game/framework/platform/FirebaseAnalyticsManager.h"
 #include "game/framework/platform/FirebaseManager.h"
 

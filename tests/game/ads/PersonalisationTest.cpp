@@ -12,8 +12,8 @@
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
 #include "game/content/FrameworkContent.h"
-#include "game/framework/ClickLockManager.h"
-#include "game/framework/GameStore.h"
+#include "game/framework/feedback/ClickLockManager.h"
+#include "game/framework/save/GameStore.h"
 #include "tests/support/SceneFixture.h"
 
 namespace zindle::test {

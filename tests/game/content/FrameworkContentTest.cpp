@@ -8,7 +8,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "game/content/FrameworkContent.h"
-#include "game/framework/GameStore.h"
+#include "game/framework/save/GameStore.h"
 #include "tests/support/SceneFixture.h"
 
 namespace zindle::test {

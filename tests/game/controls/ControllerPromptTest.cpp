@@ -4,7 +4,7 @@
 
 #include "engine/ui/UILabel.h"
 #include "game/controls/ControllerPrompt.h"
-#include "game/framework/ButtonHandler.h"
+#include "game/framework/screens/ButtonHandler.h"
 #include "tests/game/framework/FrameworkFixture.h"
 
 namespace zindle::test {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Rigidbody.h"
-#include "game/framework/GameStore.h"
+#include "game/framework/save/GameStore.h"
 #include "game/framework/MonoBase.h"
-#include "game/framework/SaveDataManager.h"
+#include "game/framework/save/SaveDataManager.h"
 #include "tests/support/SceneFixture.h"
 
 namespace zindle::test {

@@ -1,0 +1,81 @@
+#pragma once
+// SaveDataManager: owns the two save records and their stored form in the key-value store
+// (NRBF, whole buffer, Base64, XOR scramble, URL escaping). Its Start runs before every other
+// Start so the records are loaded before anyone reads them.
+
+#include <string>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/formats/NrbfReader.h"
+#include "game/framework/save/AnalyticsStore.h"
+#include "game/framework/save/SettingsStore.h"
+
+class SaveDataManager : public engine::Behaviour {
+  ENGINE_COMPONENT(SaveDataManager)
+
+ public:
+  enum class SaveDataTypes { SavedData_Levels = 0, SavedData_Settings = 1, SavedData_Analytics = 2 };
+  /// The storage key: the member's name.
+  static std::string_view KeyOf(SaveDataTypes type);
+
+  /// The scramble key shipped with the game (14 UTF-16 units, one outside ASCII).
+  static const std::u16string kDefaultEncryptionKey;
+  /// Start before every other component.
+  static constexpr int kExecutionOrder = -10000;
+
+  static engine::Ref<SaveDataManager> Instance;
+
+  // Scene data
+  std::u16string EncryptionKey = kDefaultEncryptionKey;
+  int IterationLimit = 500;  // characters per stride step
+
+  // The live records, at their defaults until LoadData.
+  SettingsStore PlayerSettings;
+  AnalyticsStore PlayerAnalytics;
+
+  SaveDataManager() { executionOrder = kExecutionOrder; }
+
+  void LoadData();
+  /// Stores both records without flushing.
+  void SaveData();
+  /// Stores one record without flushing; SavedData_Levels stores nothing.
+  void SaveSingle(SaveDataTypes SelectedSave);
+  /// SaveData on the instance, then flushes the store.
+  static void SaveAll();
+  /// Deletes every key of the store, then stores both records at their defaults.
+  void DeleteSaveData();
+
+  /// The stored text of a record; empty when encoding fails.
+  std::string EncryptData(const SettingsStore& SessionData) const;
+  std::string EncryptData(const AnalyticsStore& SessionData) const;
+  /// The record decoded from stored text; `DefaultReturnVal` when the text is empty or bad.
+  SettingsStore DecryptString(const std::string& LoadedRawData, const SettingsStore& DefaultReturnVal) const;
+  AnalyticsStore DecryptString(const std::string& LoadedRawData, const AnalyticsStore& DefaultReturnVal) const;
+
+  // --- Format steps, public for tests -------------------------------------------------------
+  /// Every how many characters one is scrambled, for a text of `length` characters.
+  static int ScrambleStride(int length, int iterationLimit);
+  /// XOR of the characters at 0, s, 2s, ... with the key; its own inverse.
+  std::u16string Scramble(std::u16string text) const;
+  /// Stored text of serialized bytes (the whole buffer): Base64, scramble, URL escaping.
+  std::string EncodeBuffer(std::span<const uint8_t> buffer) const;
+  /// The bytes behind stored text, or why there are none.
+  engine::Result<std::vector<uint8_t>> DecodeBuffer(const std::string& stored) const;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+
+ protected:
+  /// The stored text of a record graph; empty when serialization fails.
+  virtual std::string Encode(const engine::nrbf::Graph& graph) const;
+
+ private:
+  /// The stream held by the stored text, or the reason it does not hold one.
+  engine::Result<engine::nrbf::Document> Decode(const std::string& stored) const;
+  void Store(SaveDataTypes type, const std::string& text);
+};

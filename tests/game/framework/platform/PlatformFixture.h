@@ -1,0 +1,48 @@
+#pragma once
+// A run with the service hub, a scripted analytics stand-in whose worker answers inline (so
+// frames decide when answers land), and an in-memory key-value store.
+
+#include <memory>
+#include <string>
+
+#include "engine/services/AnalyticsStandIn.h"
+#include "engine/services/ServiceHub.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/framework/save/GameStore.h"
+#include "game/framework/platform/FirebaseManager.h"
+#include "tests/support/SceneFixture.h"
+
+namespace zindle::test {
+
+class PlatformFixture : public SceneFixture {
+ protected:
+  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::ServiceHub>();
+  std::shared_ptr<engine::AnalyticsStandIn> analytics = std::make_shared<engine::AnalyticsStandIn>(hub->Dispatcher());
+
+  PlatformFixture() {
+    runtime.AddSystem(hub);
+    analytics->SetWorkerInline(true);
+    hub->SetAnalytics(analytics);
+    GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
+  }
+
+  engine::KeyValueStore& store() { return GameStore::Get(); }
+
+  /// Steps until the analytics service is ready (at most two seconds of frames).
+  void StepUntilReady() {
+    for (int i = 0; i < 120 && !FirebaseManager::IsInitialised(); ++i) {
+      analytics->WaitIdle();
+      Step(1);
+    }
+    ASSERT_TRUE(FirebaseManager::IsInitialised());
+  }
+
+  /// The events' names, in the order sent.
+  std::vector<std::string> EventNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : analytics->Events()) names.push_back(e.name);
+    return names;
+  }
+};
+
+}  // namespace zindle::test

@@ -1,7 +1,6 @@
 #include "engine/ui/TweenAlpha.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/math/Mathf.h"
 #include "engine/ui/UIRect.h"
 
 namespace engine {
@@ -11,8 +10,8 @@ float TweenAlpha::value() const {
   return r ? r->alpha() : 1.0f;
 }
 
-void TweenAlpha::OnUpdate(float t, bool /*isFinished*/) {
-  if (UIRect* r = GetComponent<UIRect>()) r->SetAlpha(Mathf::LerpUnclamped(from, to, t));
+void TweenAlpha::Apply(const float& v) {
+  if (UIRect* r = GetComponent<UIRect>()) r->SetAlpha(v);
 }
 
 }  // namespace engine

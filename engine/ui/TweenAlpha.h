@@ -1,25 +1,22 @@
 #pragma once
 // TweenAlpha: fades the alpha of the widget or panel on its object from `from` to `to`.
 
-#include "engine/ui/UITweener.h"
+#include "engine/ui/TweenValue.h"
 
 namespace engine {
 
-class TweenAlpha : public UITweener {
+class TweenAlpha : public TweenValue<float> {
   ENGINE_COMPONENT(TweenAlpha)
 
  public:
-  TweenAlpha() = default;
-  TweenAlpha(const TweenAlpha& other) : UITweener(other), from(other.from), to(other.to) {}
-
-  float from = 1.0f;
-  float to = 1.0f;
+  TweenAlpha() : TweenValue(1.0f) {}
+  TweenAlpha(const TweenAlpha& other) = default;
 
   /// The alpha of the rect on the object (1 without one).
-  float value() const;
+  float value() const override;
 
  protected:
-  void OnUpdate(float t, bool isFinished) override;
+  void Apply(const float& v) override;
 };
 
 }  // namespace engine

@@ -10,8 +10,8 @@ Color TweenColor::value() const {
   return w ? w->color() : Color::white;
 }
 
-void TweenColor::OnUpdate(float t, bool /*isFinished*/) {
-  if (UIWidget* w = GetComponent<UIWidget>()) w->SetColor(Color::LerpUnclamped(from, to, t));
+void TweenColor::Apply(const Color& v) {
+  if (UIWidget* w = GetComponent<UIWidget>()) w->SetColor(v);
 }
 
 }  // namespace engine

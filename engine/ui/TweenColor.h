@@ -2,25 +2,22 @@
 // TweenColor: blends the colour of the widget on its object from `from` to `to`.
 
 #include "engine/math/Color.h"
-#include "engine/ui/UITweener.h"
+#include "engine/ui/TweenValue.h"
 
 namespace engine {
 
-class TweenColor : public UITweener {
+class TweenColor : public TweenValue<Color> {
   ENGINE_COMPONENT(TweenColor)
 
  public:
-  TweenColor() = default;
-  TweenColor(const TweenColor& other) : UITweener(other), from(other.from), to(other.to) {}
-
-  Color from = Color::white;
-  Color to = Color::white;
+  TweenColor() : TweenValue(Color::white) {}
+  TweenColor(const TweenColor& other) = default;
 
   /// The widget's colour (white without one).
-  Color value() const;
+  Color value() const override;
 
  protected:
-  void OnUpdate(float t, bool isFinished) override;
+  void Apply(const Color& v) override;
 };
 
 }  // namespace engine

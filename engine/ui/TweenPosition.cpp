@@ -6,8 +6,6 @@ namespace engine {
 
 Vector3 TweenPosition::value() const { return transform()->localPosition(); }
 
-void TweenPosition::OnUpdate(float t, bool /*isFinished*/) {
-  transform()->SetLocalPosition(Vector3::LerpUnclamped(from, to, t));
-}
+void TweenPosition::Apply(const Vector3& v) { transform()->SetLocalPosition(v); }
 
 }  // namespace engine

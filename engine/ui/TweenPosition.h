@@ -2,26 +2,21 @@
 // TweenPosition: moves its object's local position from `from` to `to`.
 
 #include "engine/math/Vector3.h"
-#include "engine/ui/UITweener.h"
+#include "engine/ui/TweenValue.h"
 
 namespace engine {
 
-class TweenPosition : public UITweener {
+class TweenPosition : public TweenValue<Vector3> {
   ENGINE_COMPONENT(TweenPosition)
 
  public:
-  TweenPosition() = default;
+  TweenPosition() : TweenValue(Vector3()) {}
   TweenPosition(const TweenPosition& other) = default;
 
-  Vector3 from;
-  Vector3 to;
-
-  Vector3 value() const;
-  void SetStartToCurrentValue() { from = value(); }
-  void SetEndToCurrentValue() { to = value(); }
+  Vector3 value() const override;
 
  protected:
-  void OnUpdate(float t, bool isFinished) override;
+  void Apply(const Vector3& v) override;
 };
 
 }  // namespace engine

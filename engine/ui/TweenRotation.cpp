@@ -5,8 +5,8 @@
 
 namespace engine {
 
-void TweenRotation::OnUpdate(float t, bool /*isFinished*/) {
-  transform()->SetLocalRotation(Quaternion::Euler(Vector3::LerpUnclamped(from, to, t)));
-}
+Vector3 TweenRotation::value() const { return transform()->localEulerAngles(); }
+
+void TweenRotation::Apply(const Vector3& v) { transform()->SetLocalRotation(Quaternion::Euler(v)); }
 
 }  // namespace engine

@@ -3,22 +3,22 @@
 // blending the angles themselves so that a turn of 360 degrees or more is possible.
 
 #include "engine/math/Vector3.h"
-#include "engine/ui/UITweener.h"
+#include "engine/ui/TweenValue.h"
 
 namespace engine {
 
-class TweenRotation : public UITweener {
+class TweenRotation : public TweenValue<Vector3> {
   ENGINE_COMPONENT(TweenRotation)
 
  public:
-  TweenRotation() = default;
+  TweenRotation() : TweenValue(Vector3()) {}
   TweenRotation(const TweenRotation& other) = default;
 
-  Vector3 from;  ///< degrees
-  Vector3 to;    ///< degrees
+  /// The local Euler angles, degrees.
+  Vector3 value() const override;
 
  protected:
-  void OnUpdate(float t, bool isFinished) override;
+  void Apply(const Vector3& v) override;
 };
 
 }  // namespace engine

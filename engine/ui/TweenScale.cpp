@@ -6,8 +6,6 @@ namespace engine {
 
 Vector3 TweenScale::value() const { return transform()->localScale(); }
 
-void TweenScale::OnUpdate(float t, bool /*isFinished*/) {
-  transform()->SetLocalScale(Vector3::LerpUnclamped(from, to, t));
-}
+void TweenScale::Apply(const Vector3& v) { transform()->SetLocalScale(v); }
 
 }  // namespace engine

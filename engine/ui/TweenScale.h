@@ -2,26 +2,21 @@
 // TweenScale: scales its object's local scale from `from` to `to`.
 
 #include "engine/math/Vector3.h"
-#include "engine/ui/UITweener.h"
+#include "engine/ui/TweenValue.h"
 
 namespace engine {
 
-class TweenScale : public UITweener {
+class TweenScale : public TweenValue<Vector3> {
   ENGINE_COMPONENT(TweenScale)
 
  public:
-  TweenScale() = default;
+  TweenScale() : TweenValue(Vector3(1, 1, 1)) {}
   TweenScale(const TweenScale& other) = default;
 
-  Vector3 from{1, 1, 1};
-  Vector3 to{1, 1, 1};
-
-  Vector3 value() const;
-  void SetStartToCurrentValue() { from = value(); }
-  void SetEndToCurrentValue() { to = value(); }
+  Vector3 value() const override;
 
  protected:
-  void OnUpdate(float t, bool isFinished) override;
+  void Apply(const Vector3& v) override;
 };
 
 }  // namespace engine

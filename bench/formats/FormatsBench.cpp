@@ -1,10 +1,13 @@
-// The stored form of a 30-member save record: NRBF, Base64 and URL escaping, each way.
+// The stored form of a 30-member save record: NRBF, Base64 and URL escaping, each way, and the
+// whole stored-text chain (with the scramble) as the save-data manager runs it.
 
 #include <benchmark/benchmark.h>
 
 #include "engine/formats/Base64.h"
 #include "engine/formats/NrbfReader.h"
 #include "engine/formats/NrbfWriter.h"
+#include "engine/formats/Scramble.h"
+#include "engine/formats/StoredText.h"
 #include "engine/formats/UrlEscape.h"
 #include "tests/engine/formats/NrbfSamples.h"
 
@@ -12,6 +15,9 @@ namespace {
 
 namespace samples = zindle::test::nrbf_samples;
 using namespace engine;
+
+// Shaped like a shipped key: 14 units, one of them Latin-1.
+constexpr ScrambleKey kKey{u"qUiet-tR4ck#9\u00D8", 500};
 
 std::vector<uint8_t> StoredBuffer() { return nrbf::Serialize(samples::Make("analytics")).Value().buffer; }
 
@@ -78,5 +84,32 @@ void StoredFormRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(StoredFormRoundTrip);
+
+void ScrambleRecord(benchmark::State& state) {
+  std::string base64 = Base64Encode(StoredBuffer());
+  std::u16string text(base64.begin(), base64.end());
+  for (auto _ : state) benchmark::DoNotOptimize(Scramble(text, kKey));
+}
+BENCHMARK(ScrambleRecord);
+
+// One record save: the built graph to stored text (serialize, Base64, scramble, escape).
+void StoredTextEncodeRecord(benchmark::State& state) {
+  nrbf::Graph g = samples::Make("analytics");
+  for (auto _ : state) {
+    auto stored = EncodeStoredText(g, kKey);
+    benchmark::DoNotOptimize(stored.Value().data());
+  }
+}
+BENCHMARK(StoredTextEncodeRecord);
+
+// One record load: stored text to the read graph.
+void StoredTextDecodeRecord(benchmark::State& state) {
+  std::string stored = EncodeStoredText(samples::Make("analytics"), kKey).Value();
+  for (auto _ : state) {
+    auto doc = DecodeStoredText(stored, kKey);
+    benchmark::DoNotOptimize(doc.Value().graph.Root()->AsClass()->GetInt32("totalPlays"));
+  }
+}
+BENCHMARK(StoredTextDecodeRecord);
 
 }  // namespace

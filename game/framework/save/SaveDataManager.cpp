@@ -1,25 +1,36 @@
 #include "game/framework/save/SaveDataManager.h"
 
 #include "engine/core/Log.h"
-#include "engine/formats/Base64.h"
-#include "engine/formats/NrbfWriter.h"
-#include "engine/formats/TextEncoding.h"
-#include "engine/formats/UrlEscape.h"
+#include "engine/formats/StoredText.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/framework/save/GameStore.h"
 
 namespace {
 constexpr const char* kTag = "framework";
 
-// Base64 text is ASCII; anything wider in it cannot decode.
-bool ToAscii(const std::u16string& text, std::string& out) {
-  out.clear();
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    if (c > 0x7F) return false;
-    out.push_back(static_cast<char>(c));
+template <class Record>
+engine::nrbf::Graph GraphOf(const Record& record) {
+  engine::nrbf::Graph graph;
+  graph.SetRoot(record.ToObject(graph));
+  return graph;
+}
+
+// One decode path for both records: a bad text or a record of the wrong shape logs and gives
+// the fallback.
+template <class Record>
+Record DecodeRecord(const std::string& text, const engine::ScrambleKey& key, const Record& fallback) {
+  if (text.empty()) return fallback;
+  auto doc = engine::DecodeStoredText(text, key);
+  if (!doc) {
+    engine::Log::Error(kTag, "Load data serialization failed! Reason: " + doc.Error());
+    return fallback;
   }
-  return true;
+  auto record = Record::FromObject(doc.Value().graph.Root());
+  if (!record) {
+    engine::Log::Error(kTag, "Load data serialization failed! Reason: " + record.Error());
+    return fallback;
+  }
+  return record.TakeValue();
 }
 }  // namespace
 
@@ -89,95 +100,36 @@ void SaveDataManager::Store(SaveDataTypes type, const std::string& text) {
 
 // --- Encoding -------------------------------------------------------------------------------
 std::string SaveDataManager::EncryptData(const SettingsStore& SessionData) const {
-  engine::nrbf::Graph graph;
-  graph.SetRoot(SessionData.ToObject(graph));
-  return Encode(graph);
+  return Encode(GraphOf(SessionData));
 }
 
 std::string SaveDataManager::EncryptData(const AnalyticsStore& SessionData) const {
-  engine::nrbf::Graph graph;
-  graph.SetRoot(SessionData.ToObject(graph));
-  return Encode(graph);
+  return Encode(GraphOf(SessionData));
 }
 
 std::string SaveDataManager::Encode(const engine::nrbf::Graph& graph) const {
-  auto serialized = engine::nrbf::Serialize(graph);
-  if (!serialized) {
-    engine::Log::Error(kTag, "Save data serialization failed! Reason: " + serialized.Error());
+  auto stored = engine::EncodeStoredText(graph, Key());
+  if (!stored) {
+    engine::Log::Error(kTag, "Save data serialization failed! Reason: " + stored.Error());
     return {};
   }
-  // The whole buffer, zero bytes behind the stream included.
-  return EncodeBuffer(serialized.Value().buffer);
-}
-
-std::string SaveDataManager::EncodeBuffer(std::span<const uint8_t> buffer) const {
-  std::string base64 = engine::Base64Encode(buffer);
-  std::u16string scrambled = Scramble(std::u16string(base64.begin(), base64.end()));
-  return engine::UrlEscape(engine::Utf16ToUtf8(scrambled));
-}
-
-engine::Result<std::vector<uint8_t>> SaveDataManager::DecodeBuffer(const std::string& stored) const {
-  using R = engine::Result<std::vector<uint8_t>>;
-  std::u16string scrambled = engine::Utf8ToUtf16(engine::UrlUnescape(stored));
-  std::string base64;
-  if (!ToAscii(Scramble(std::move(scrambled)), base64)) return R::Fail("the text is not Base64");
-  return engine::Base64Decode(base64);
-}
-
-engine::Result<engine::nrbf::Document> SaveDataManager::Decode(const std::string& stored) const {
-  auto bytes = DecodeBuffer(stored);
-  if (!bytes) return engine::Result<engine::nrbf::Document>::Fail(bytes.Error());
-  // The reader stops at the message end; the zero bytes behind it are not read.
-  return engine::nrbf::Deserialize(bytes.Value());
+  return stored.TakeValue();
 }
 
 SettingsStore SaveDataManager::DecryptString(const std::string& LoadedRawData,
                                              const SettingsStore& DefaultReturnVal) const {
-  if (LoadedRawData.empty()) return DefaultReturnVal;
-  auto doc = Decode(LoadedRawData);
-  if (!doc) {
-    engine::Log::Error(kTag, "Load data serialization failed! Reason: " + doc.Error());
-    return DefaultReturnVal;
-  }
-  auto record = SettingsStore::FromObject(doc.Value().graph.Root());
-  if (!record) {
-    engine::Log::Error(kTag, "Load data serialization failed! Reason: " + record.Error());
-    return DefaultReturnVal;
-  }
-  return record.Value();
+  return DecodeRecord(LoadedRawData, Key(), DefaultReturnVal);
 }
 
 AnalyticsStore SaveDataManager::DecryptString(const std::string& LoadedRawData,
                                               const AnalyticsStore& DefaultReturnVal) const {
-  if (LoadedRawData.empty()) return DefaultReturnVal;
-  auto doc = Decode(LoadedRawData);
-  if (!doc) {
-    engine::Log::Error(kTag, "Load data serialization failed! Reason: " + doc.Error());
-    return DefaultReturnVal;
-  }
-  auto record = AnalyticsStore::FromObject(doc.Value().graph.Root());
-  if (!record) {
-    engine::Log::Error(kTag, "Load data serialization failed! Reason: " + record.Error());
-    return DefaultReturnVal;
-  }
-  return record.Value();
+  return DecodeRecord(LoadedRawData, Key(), DefaultReturnVal);
 }
 
-// --- Scramble -------------------------------------------------------------------------------
-int SaveDataManager::ScrambleStride(int length, int iterationLimit) {
-  if (iterationLimit <= 0 || length < iterationLimit) return 1;
-  return length / iterationLimit;
+std::string SaveDataManager::EncodeBuffer(std::span<const uint8_t> buffer) const {
+  return engine::EncodeStoredBytes(buffer, Key());
 }
 
-std::u16string SaveDataManager::Scramble(std::u16string text) const {
-  if (EncryptionKey.empty()) return text;
-  const int length = static_cast<int>(text.size());
-  const int stride = ScrambleStride(length, IterationLimit);
-  const int count = length / stride;
-  const std::size_t keyLength = EncryptionKey.size();
-  for (int i = 0; i < count; ++i) {
-    std::size_t p = static_cast<std::size_t>(i) * stride;
-    text[p] = static_cast<char16_t>(text[p] ^ EncryptionKey[p % keyLength]);
-  }
-  return text;
+engine::Result<std::vector<uint8_t>> SaveDataManager::DecodeBuffer(const std::string& stored) const {
+  return engine::DecodeStoredBytes(stored, Key());
 }

@@ -1,16 +1,19 @@
 #pragma once
-// SaveDataManager: owns the two save records and their stored form in the key-value store
-// (NRBF, whole buffer, Base64, XOR scramble, URL escaping). Its Start runs before every other
-// Start so the records are loaded before anyone reads them.
+// SaveDataManager: owns the two save records and their stored text in the key-value store
+// (engine/formats/StoredText.h, under this manager's scramble key). Its Start runs before every
+// other Start so the records are loaded before anyone reads them.
 
-#include <string>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/formats/NrbfReader.h"
+#include "engine/formats/Nrbf.h"
+#include "engine/formats/Result.h"
+#include "engine/formats/Scramble.h"
 #include "game/framework/save/AnalyticsStore.h"
 #include "game/framework/save/SettingsStore.h"
 
@@ -56,26 +59,20 @@ class SaveDataManager : public engine::Behaviour {
   SettingsStore DecryptString(const std::string& LoadedRawData, const SettingsStore& DefaultReturnVal) const;
   AnalyticsStore DecryptString(const std::string& LoadedRawData, const AnalyticsStore& DefaultReturnVal) const;
 
-  // --- Format steps, public for tests -------------------------------------------------------
-  /// Every how many characters one is scrambled, for a text of `length` characters.
-  static int ScrambleStride(int length, int iterationLimit);
-  /// XOR of the characters at 0, s, 2s, ... with the key; its own inverse.
-  std::u16string Scramble(std::u16string text) const;
-  /// Stored text of serialized bytes (the whole buffer): Base64, scramble, URL escaping.
+  /// The scramble key and stride limit of the stored text, from the scene fields.
+  engine::ScrambleKey Key() const { return {EncryptionKey, IterationLimit}; }
+  /// Stored text of serialized bytes under this manager's key, and back (for buffers that do not
+  /// come from a record, as the peer tests compare).
   std::string EncodeBuffer(std::span<const uint8_t> buffer) const;
-  /// The bytes behind stored text, or why there are none.
   engine::Result<std::vector<uint8_t>> DecodeBuffer(const std::string& stored) const;
 
  protected:
   void Awake() override;
   void Start() override;
 
- protected:
   /// The stored text of a record graph; empty when serialization fails.
   virtual std::string Encode(const engine::nrbf::Graph& graph) const;
 
  private:
-  /// The stream held by the stored text, or the reason it does not hold one.
-  engine::Result<engine::nrbf::Document> Decode(const std::string& stored) const;
   void Store(SaveDataTypes type, const std::string& text);
 };

@@ -1,11 +1,8 @@
-// The two save records in the key-value store: defaults, round trips, the stored form's steps
-// and what a bad stored text does.
+// The two save records in the key-value store: defaults, round trips, the stored buffer and what
+// a bad stored text does. The scramble and the text chain are tested in tests/engine/formats.
 #include <gtest/gtest.h>
 
-#include "engine/formats/Base64.h"
 #include "engine/formats/NrbfReader.h"
-#include "engine/formats/TextEncoding.h"
-#include "engine/formats/UrlEscape.h"
 #include "tests/game/framework/FrameworkFixture.h"
 #include "tests/game/framework/save/RecordSamples.h"
 
@@ -78,47 +75,6 @@ TEST_F(SaveData, StoredBufferIsWholeAndPaddedWithZeros) {
     ASSERT_LT(doc.Value().bytesRead, size);
     for (std::size_t i = doc.Value().bytesRead; i < size; ++i) ASSERT_EQ(bytes.Value()[i], 0) << i;
   }
-}
-
-TEST_F(SaveData, ScrambleStrideByTextLength) {
-  struct Row {
-    int length, stride, changed;
-  };
-  const Row rows[] = {
-      {344, 1, 344},    // a 256-byte buffer
-      {499, 1, 499},    // below the limit: every character
-      {500, 1, 500},    // 500 to 999: still every character
-      {999, 1, 999},
-      {1368, 2, 684},   // a 1024-byte buffer: every second
-      {2732, 5, 546},   // every fifth
-  };
-  SaveDataManager manager;
-  for (const Row& r : rows) {
-    EXPECT_EQ(SaveDataManager::ScrambleStride(r.length, 500), r.stride) << r.length;
-    // The key holds no 'A', so each scrambled position differs from the plain text.
-    std::u16string plain(r.length, u'A');
-    std::u16string scrambled = manager.Scramble(plain);
-    int changed = 0;
-    for (int p = 0; p < r.length; ++p)
-      if (scrambled[p] != plain[p]) {
-        ++changed;
-        EXPECT_EQ(p % r.stride, 0) << r.length << " at " << p;
-      }
-    EXPECT_EQ(changed, r.changed) << r.length;
-    EXPECT_EQ(manager.Scramble(scrambled), plain) << "the scramble undoes itself";
-  }
-}
-
-TEST_F(SaveData, EveryScrambledCharacterSurvivesEscaping) {
-  // Scrambled Base64 characters lie in 0..255: spaces, control codes, reserved and Latin-1.
-  std::u16string all;
-  for (char16_t c = 0; c < 256; ++c) all.push_back(c);
-  std::string escaped = engine::UrlEscape(engine::Utf16ToUtf8(all));
-  for (char c : escaped) {
-    unsigned char b = static_cast<unsigned char>(c);
-    EXPECT_TRUE(b > 0x20 && b < 0x7F && (b == '%' || b == '+' || !engine::UrlEscapesByte(b))) << int(b);
-  }
-  EXPECT_EQ(engine::Utf8ToUtf16(engine::UrlUnescape(escaped)), all);
 }
 
 TEST_F(SaveData, CorruptTextLeavesThatRecordAtDefaultsAndLoadsTheOther) {

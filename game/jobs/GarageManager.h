@@ -10,6 +10,8 @@ class GarageManager : public MonoBase {
 
  public:
   static engine::Ref<GarageManager> Instance;
+  /// The garage is open; holds the player's vehicle still.
+  static inline bool inGarage = false;
 
   GarageManager() = default;
 

@@ -21,6 +21,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/vehicles/physics/CommonTools.h"
 #include "game/vehicles/physics/GroundMaterialManager.h"
 
 namespace engine {
@@ -224,7 +225,6 @@ class VehicleController : public engine::Behaviour {
   void FromTransformToParametricCoM();
 
  protected:
-  void OnDisable() override;
   void FixedUpdate() override;
   void Update() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
@@ -270,6 +270,7 @@ class VehicleController : public engine::Behaviour {
   float m_speedAngle = 0.0f;
   float m_steerAngle = 0.0f;
   bool m_usesHandbrake = false;
+  CommonTools::BiasLerpContext m_biasContext;
   VehicleFrame m_vehicleFrame;
   // Own solid colliders and their layers while raycasts are off.
   std::vector<engine::Ref<engine::Collider>> m_colliders;

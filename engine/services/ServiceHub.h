@@ -10,7 +10,7 @@
 #include "engine/services/AdsService.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/JavaBridge.h"
-#include "engine/services/MainThreadDispatcher.h"
+#include "engine/core/MainThreadDispatcher.h"
 #include "engine/services/NetworkStatus.h"
 #include "engine/services/ReviewService.h"
 #include "engine/services/ShareSheet.h"

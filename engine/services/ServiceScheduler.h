@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/MainThreadDispatcher.h"
+#include "engine/core/MainThreadDispatcher.h"
 #include "engine/services/ServiceWorker.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/TestAdOverlay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -135,6 +136,8 @@ void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::
   runtime.AddSystem(std::make_shared<ScreenLog>());
 }
 
+void AddProgramOverlays(engine::GLRenderer& renderer) { renderer.AddOverlay(std::make_shared<TestAdOverlay>()); }
+
 namespace {
 
 // Where frames are drawn: a window, an offscreen target for a headless screenshot, or nothing.
@@ -177,6 +180,7 @@ std::shared_ptr<engine::GLRenderer> StartRenderer(engine::Runtime& runtime, engi
     return nullptr;
   }
   engine::Log::Info("app", "renderer " + context->rendererName());
+  AddProgramOverlays(*renderer);
   runtime.AddSystem(renderer);
   return renderer;
 }

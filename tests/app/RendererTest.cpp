@@ -348,6 +348,7 @@ TEST_F(RendererTest, AdsStandInBannersAndFullScreenCardDrawOverTheWidgets) {
   auto ads = std::make_shared<ShowingAds>(hub->Dispatcher());
   hub->SetAds(ads);
   runtime.AddSystem(hub);
+  zindle::app::AddProgramOverlays(*renderer);
   runtime.Build([&](engine::Scene& scene) {
     engine::SceneObject* root = scene.CreateObject("UI Root");
     root->AddComponent<engine::UIRoot>();

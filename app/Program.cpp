@@ -21,7 +21,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
-#include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
@@ -131,7 +131,7 @@ void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& e) {
 
 void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::shared_ptr<const engine::UIFont> font) {
   engine::InputDevices::Of(runtime);
-  runtime.AddSystem(std::make_shared<engine::ServiceHub>(data));
+  runtime.AddSystem(std::make_shared<engine::DesktopServiceHub>(data));
   if (font) runtime.AddSystem(std::make_shared<FontPlug>(std::move(font)));
   runtime.AddSystem(std::make_shared<ScreenLog>());
 }

@@ -178,14 +178,14 @@ class BannerView {
   ErrorHandler m_onLoadFailed;
 };
 
-/// A full-screen ad on screen, for a renderer that draws the desktop test card.
+/// A full-screen ad on screen, for the desktop program that draws it as a test card.
 struct ShownAdCard {
   AdKind kind = AdKind::Interstitial;
   std::string adUnitId;
   double remainingSeconds = 0.0;  ///< until it closes itself; 0 when it will not
 };
 
-/// A banner view's state, for a renderer that draws the desktop test banner.
+/// A banner view's state, for the desktop program that draws it as a test banner.
 struct BannerState {
   std::string adUnitId;
   AdSize size;

@@ -19,8 +19,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Texture2D.h"
-#include "engine/services/AdsStandIn.h"
 #include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/AdsStandIn.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
@@ -344,7 +345,7 @@ class ShowingAds final : public engine::AdsStandIn {
 };
 
 TEST_F(RendererTest, AdsStandInBannersAndFullScreenCardDrawOverTheWidgets) {
-  auto hub = std::make_shared<engine::ServiceHub>();
+  auto hub = std::make_shared<engine::DesktopServiceHub>();
   auto ads = std::make_shared<ShowingAds>(hub->Dispatcher());
   hub->SetAds(ads);
   runtime.AddSystem(hub);

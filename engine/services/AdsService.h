@@ -226,7 +226,7 @@ class AdsService {
 
   virtual void OpenAdInspector(InspectorCallback onDone) = 0;
 
-  /// Advances the service by real seconds (the Runtime calls it every frame, paused or not).
+  /// Advances the service by real seconds (the service hub calls it every frame, paused or not).
   virtual void Pump(double realSeconds) { (void)realSeconds; }
   /// The full-screen ad on screen, where this service draws none of its own.
   virtual std::optional<ShownAdCard> ShowingAd() const { return std::nullopt; }

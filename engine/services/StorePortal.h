@@ -17,7 +17,7 @@ class StorePortal {
   virtual ~StorePortal() = default;
   /// Starts the store service; exactly one of the listener's callbacks follows (unless silent).
   virtual void Initialize(StoreListener listener) = 0;
-  /// Advances the service by real seconds (the Runtime calls it every frame).
+  /// Advances the service by real seconds (the service hub calls it every frame).
   virtual void Pump(double realSeconds) { (void)realSeconds; }
 };
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
-#include "engine/services/FakeJavaBridge.h"
-#include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
+#include "engine/services/testing/FakeJavaBridge.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
@@ -239,7 +239,7 @@ TEST(PersonalisationManagerAlone, ReadsTheSdkLevelAndOpensTheAppDetailsSettings)
   using engine::JavaObjectRef;
   using engine::JavaValue;
   engine::Runtime runtime;
-  auto hub = std::make_shared<engine::ServiceHub>();
+  auto hub = std::make_shared<engine::DesktopServiceHub>();
   auto java = std::make_shared<engine::FakeJavaBridge>();
   hub->SetJava(java);
   runtime.AddSystem(hub);

@@ -7,8 +7,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/services/FakeJavaBridge.h"
 #include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
+#include "engine/services/testing/FakeJavaBridge.h"
 #include "game/framework/platform/JarLoader.h"
 #include "game/framework/platform/ScreenFacts.h"
 #include "tests/support/SceneFixture.h"
@@ -26,7 +27,7 @@ const std::string kStr = "Ljava/lang/String;";
 
 class JarLoaderTest : public zindle::test::SceneFixture {
  protected:
-  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::ServiceHub>();
+  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::DesktopServiceHub>();
   std::shared_ptr<FakeJavaBridge> bridge;
 
   JarLoaderTest() {

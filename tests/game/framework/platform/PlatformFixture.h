@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/services/AnalyticsStandIn.h"
 #include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/AnalyticsStandIn.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/framework/save/GameStore.h"
 #include "game/framework/platform/FirebaseManager.h"
@@ -16,7 +17,7 @@ namespace zindle::test {
 
 class PlatformFixture : public SceneFixture {
  protected:
-  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::ServiceHub>();
+  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::DesktopServiceHub>();
   std::shared_ptr<engine::AnalyticsStandIn> analytics = std::make_shared<engine::AnalyticsStandIn>(hub->Dispatcher());
 
   PlatformFixture() {

@@ -1,8 +1,8 @@
 #pragma once
-// The stand-ins' sense of time. Nothing in a stand-in sleeps: a delayed answer waits in this
-// queue until Pump has advanced the stand-in's clock past its due time (the Runtime pumps with
-// each frame's real time, tests pump by hand). A due answer is then delivered where the real
-// SDK would deliver it: on the stand-in's worker thread, on the main thread through the
+// The desktop stand-ins' sense of time. Nothing in a stand-in sleeps: a delayed answer waits
+// in this queue until Pump has advanced the stand-in's clock past its due time (the service hub
+// pumps with each frame's real time, tests pump by hand). A due answer is then delivered where
+// the real SDK would deliver it: on the stand-in's worker thread, on the main thread through the
 // dispatcher, or at once on the pumping thread.
 
 #include <chrono>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/MainThreadDispatcher.h"
-#include "engine/services/ServiceWorker.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/services/desktop/ServiceWorker.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/services/ShareSheet.h"
+#include "engine/services/desktop/ShareSheetStandIn.h"
 
 #include "engine/core/Log.h"
 

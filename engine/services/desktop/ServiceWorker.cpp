@@ -1,4 +1,4 @@
-#include "engine/services/ServiceWorker.h"
+#include "engine/services/desktop/ServiceWorker.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "engine/services/AnalyticsStandIn.h"
+#include "engine/services/desktop/AnalyticsStandIn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/services/StorePortal.h"
+#include "engine/services/desktop/StorePortalStandIn.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop and test stand-in of the analytics, crash-log and push service. Answers come later
+// The desktop analytics, crash-log and push service, a scriptable stand-in. Answers come later
 // and on the stand-in's worker thread, as on a device; their latency is pumped time. Everything
 // the game sends is recorded in order and, with a data folder, appended as one JSON object per
 // line to a file there, so a desktop run leaves a readable trail. Push tokens are handed to the
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/services/AnalyticsService.h"
-#include "engine/services/ServiceScheduler.h"
+#include "engine/services/desktop/ServiceScheduler.h"
 
 namespace engine {
 

@@ -1,16 +1,15 @@
-// The GL renderer drawing into an offscreen target (surfaceless Mesa, no display needed).
+// The GL renderer drawing scenes and widgets into an offscreen target.
+#include "engine/render/gl/GLRenderer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "app/Program.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/GraphicsContext.h"
-#include "engine/render/gl/GLRenderer.h"
-#include "engine/render/gl/TrueTypeFont.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -19,102 +18,17 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Texture2D.h"
-#include "engine/services/AdsStandIn.h"
-#include "engine/services/ServiceHub.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UITexture.h"
-#include "game/framework/GameManager.h"
-#include "game/framework/screens/ScreenManager.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/engine/render/gl/RendererFixture.h"
 
 namespace {
 
 using namespace zindle::test;
 using engine::Color;
-
-class RendererTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    std::string error;
-    context = engine::CreateOffscreenContext(640, 360, error);
-    ASSERT_TRUE(context) << "no offscreen GL context (Mesa's libgl1-mesa-dri and libegl1): " << error;
-    font = engine::TrueTypeFont::LoadDefault(error);
-    ASSERT_TRUE(font) << error << " (fonts-dejavu-core)";
-    renderer = std::make_shared<engine::GLRenderer>(*context, font);
-    ASSERT_TRUE(renderer->ok()) << renderer->error();
-    runtime.AddSystem(renderer);
-  }
-
-  engine::RgbaImage Capture() {
-    renderer->CaptureNextFrame();
-    renderer->DrawFrame(runtime, false);
-    return renderer->capturedImage();
-  }
-
-  // Pixel of a virtual-screen point (1280 x 720 around the centre) in the 640 x 360 target.
-  static Rgb At(const engine::RgbaImage& image, float vx, float vy) {
-    return MeanAround(image, static_cast<int>(320 + vx * 0.5f), static_cast<int>(180 - vy * 0.5f), 1);
-  }
-
-  engine::UISprite* Sprite(engine::SceneObject* parent, const std::string& spriteName, Color color, int depth,
-                           engine::Vector3 at, int w, int h) {
-    engine::SceneObject* o = runtime.scene().CreateObject(spriteName, parent->transform());
-    o->transform()->SetLocalPosition(at);
-    auto* s = o->AddComponent<engine::UISprite>();
-    s->SetSpriteName(spriteName);
-    s->SetColor(color);
-    s->SetDepth(depth);
-    s->SetDimensions(w, h);
-    return s;
-  }
-
-  engine::Runtime runtime;
-  std::unique_ptr<engine::GraphicsContext> context;
-  std::shared_ptr<engine::TrueTypeFont> font;
-  std::shared_ptr<engine::GLRenderer> renderer;
-};
-
-// Starts the default scene, enters map `map` through the game manager and draws the first
-// in-game frame.
-engine::RgbaImage EnterMap(RendererTest& t, int map) {
-  t.runtime.Build(zindle::app::BuildStartScene);
-  auto* game = t.runtime.scene().FindObjectOfType<GameManager>();
-  auto* screens = t.runtime.scene().FindObjectOfType<ScreenManager>();
-  if (!game || !screens) {
-    ADD_FAILURE() << "no game manager or screen manager";
-    return {};
-  }
-  t.runtime.Frames(5, 1.0 / 60);
-  game->StartGameMap(map);
-  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) t.runtime.Frame(1.0 / 60);
-  EXPECT_TRUE(screens->IsIngame());
-  return t.Capture();
-}
-
-TEST_F(RendererTest, EnteringTheCityShowsSkyGroundAndRoads) {
-  engine::RgbaImage image = EnterMap(*this, 0);
-  double sky = Share(image, [](Rgb p) { return Near(p, {135, 189, 237}, 10); });
-  double grass = Share(image, [](Rgb p) { return p.g > p.r + 25 && p.g > p.b + 25; });
-  double road = Share(image, [](Rgb p) { return p.r >= 40 && p.r <= 85 && std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 12; });
-  EXPECT_GT(sky, 0.03) << "sky";
-  EXPECT_GT(grass, 0.02) << "ground";
-  EXPECT_GT(road, 0.02) << "road";
-}
-
-TEST_F(RendererTest, EnteringTheCoastShowsSkyGroundRoadsAndSea) {
-  engine::RgbaImage image = EnterMap(*this, 1);
-  double sky = Share(image, [](Rgb p) { return Near(p, {135, 189, 237}, 10); });
-  double grass = Share(image, [](Rgb p) { return p.g > p.r + 25 && p.g > p.b + 25; });
-  double road = Share(image, [](Rgb p) { return p.r >= 40 && p.r <= 85 && std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 12; });
-  double sea = Share(image, [](Rgb p) { return p.b > p.g + 30 && p.g > p.r + 30 && p.r < 60; });
-  EXPECT_GT(sky, 0.03) << "sky";
-  EXPECT_GT(grass, 0.02) << "ground";
-  EXPECT_GT(road, 0.01) << "road";
-  EXPECT_GT(sea, 0.02) << "sea";
-}
 
 // One scene with every kind of 3D drawing, each in its own colour at a known place.
 TEST_F(RendererTest, CameraViewDrawsMeshesTexturesLinesParticlesAndCullsByLayer) {
@@ -331,57 +245,6 @@ TEST_F(RendererTest, SmallTextKeepsEveryThinStrokeAsItSlidesAcrossPixels) {
     }
     EXPECT_EQ(stems, 16) << "shifted by " << dx;
   }
-}
-
-// The ads stand-in with an ad on screen for as long as the test says.
-class ShowingAds final : public engine::AdsStandIn {
- public:
-  using engine::AdsStandIn::AdsStandIn;
-  std::optional<engine::ShownAdCard> card;
-  std::vector<engine::BannerState> banners;
-  std::optional<engine::ShownAdCard> ShowingAd() const override { return card; }
-  std::vector<engine::BannerState> Banners() const override { return banners; }
-};
-
-TEST_F(RendererTest, AdsStandInBannersAndFullScreenCardDrawOverTheWidgets) {
-  auto hub = std::make_shared<engine::ServiceHub>();
-  auto ads = std::make_shared<ShowingAds>(hub->Dispatcher());
-  hub->SetAds(ads);
-  runtime.AddSystem(hub);
-  runtime.Build([&](engine::Scene& scene) {
-    engine::SceneObject* root = scene.CreateObject("UI Root");
-    root->AddComponent<engine::UIRoot>();
-    Sprite(root, "white", Color(1, 0, 0, 1), 0, {0, 0, 0}, 1280, 720);
-  });
-  runtime.Frame(1.0 / 60);
-  EXPECT_TRUE(Near(At(Capture(), 0, 0), {255, 0, 0}, 4)) << "no ad: the widgets show";
-
-  // A loaded, visible 320 x 50 banner at the bottom: a dark strip, centred, 50 px high.
-  engine::BannerState banner;
-  banner.adUnitId = "unit-2";
-  banner.size = engine::AdSize::Banner();
-  banner.position = engine::AdPosition::Bottom;
-  banner.loaded = banner.visible = true;
-  ads->banners = {banner};
-  engine::RgbaImage withBanner = Capture();
-  EXPECT_TRUE(Near(MeanAround(withBanner, 180, 340, 1), {31, 33, 43}, 6)) << "banner strip";
-  EXPECT_TRUE(Near(MeanAround(withBanner, 320, 300, 1), {255, 0, 0}, 4)) << "above the banner";
-  EXPECT_TRUE(Near(MeanAround(withBanner, 100, 340, 1), {255, 0, 0}, 4)) << "beside the banner";
-  ads->banners[0].visible = false;
-  EXPECT_TRUE(Near(MeanAround(Capture(), 180, 340, 1), {255, 0, 0}, 4)) << "hidden banner";
-
-  ads->card = engine::ShownAdCard{engine::AdKind::Interstitial, "unit-1", 2.5};
-  engine::RgbaImage image = Capture();
-  Rgb border = At(image, -600, 0), band = At(image, -350, 190);
-  EXPECT_TRUE(Near(border, {20, 23, 31}, 6)) << border.r << "," << border.g << "," << border.b;
-  EXPECT_TRUE(Near(band, {250, 191, 26}, 8)) << band.r << "," << band.g << "," << band.b;
-  int ink = 0;  // dark text on the card's white face
-  for (int y = 130; y < 270; ++y)
-    for (int x = 200; x < 440; ++x) {
-      Rgb p = PixelAt(image, x, y);
-      ink += p.r < 90 && p.g < 90 && p.b < 90;
-    }
-  EXPECT_GT(ink, 100);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/services/MainThreadDispatcher.h"
+#include "engine/core/MainThreadDispatcher.h"
 
 #include <exception>
 
@@ -24,9 +24,9 @@ void MainThreadDispatcher::Drain() {
     try {
       action();
     } catch (const std::exception& e) {
-      Log::Error("services", std::string("dispatched action failed: ") + e.what());
+      Log::Error("core", std::string("dispatched action failed: ") + e.what());
     } catch (...) {
-      Log::Error("services", "dispatched action failed");
+      Log::Error("core", "dispatched action failed");
     }
   }
   m_draining = false;

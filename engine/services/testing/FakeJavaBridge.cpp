@@ -1,4 +1,4 @@
-#include "engine/services/FakeJavaBridge.h"
+#include "engine/services/testing/FakeJavaBridge.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/services/AnalyticsStandIn.h"
+#include "engine/services/desktop/AnalyticsStandIn.h"
 
 #include <fstream>
 #include <random>
@@ -51,20 +51,6 @@ nlohmann::json ToJson(const AnalyticsValue& value) {
 }
 
 }  // namespace
-
-std::string_view DependencyStatusName(DependencyStatus status) {
-  switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-    case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
-  }
-  return "UnavailableOther";
-}
 
 std::string_view AnalyticsRecordKindName(AnalyticsRecord::Kind kind) {
   using Kind = AnalyticsRecord::Kind;

@@ -1,4 +1,4 @@
-#include "engine/services/ServiceScheduler.h"
+#include "engine/services/desktop/ServiceScheduler.h"
 
 #include <algorithm>
 #include <exception>

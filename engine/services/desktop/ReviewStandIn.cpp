@@ -1,4 +1,4 @@
-#include "engine/services/ReviewService.h"
+#include "engine/services/desktop/ReviewStandIn.h"
 
 namespace engine {
 

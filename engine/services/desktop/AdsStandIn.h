@@ -1,15 +1,16 @@
 #pragma once
-// The desktop and test stand-in of the ads service. It answers as the real service does: the
+// The desktop ads service, a stand-in that answers as the real service does: the
 // initialisation status, load completions, full-screen events, rewards and banner load events
 // arrive later and on the stand-in's own worker thread (or wherever SetDelivery says), never
 // inside the call that asked for them. Nothing sleeps: answers wait in a scheduler that Pump
-// advances (the Runtime pumps with each frame's real time; tests pump by hand).
+// advances (the service hub pumps with each frame's real time; tests pump by hand).
 //
 // Scripting: per ad unit, fill or fail (code and message), the latency, silence (no answer), and
 // the steps of a show (opened, rewarded, closed, failed to show, each after a delay). Every call
 // is recorded in order, with its requests, extras, consent values and configuration.
-// A shown full-screen ad stays "on screen" (ShowingAd) until its scripted close, so the desktop
-// program can draw it as a test card that closes by itself.
+// A shown full-screen ad stays "on screen" (ShowingAd) until its scripted close, and banner views
+// report their state (Banners), so the desktop program can draw them as test ads: a card that
+// closes by itself and labelled strips.
 
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "engine/services/AdsService.h"
-#include "engine/services/ServiceScheduler.h"
+#include "engine/services/desktop/ServiceScheduler.h"
 
 namespace engine {
 

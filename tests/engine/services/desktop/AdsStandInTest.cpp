@@ -1,4 +1,4 @@
-#include "engine/services/AdsStandIn.h"
+#include "engine/services/desktop/AdsStandIn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 #pragma once
-// A queue of actions under a lock. Any thread may Enqueue; the main thread drains the queue in
-// queueing order once per frame (the Runtime calls Drain at the start of each frame). Actions
-// queued while draining run on the next drain, so a drain always ends.
+// A queue of actions under a lock, for work that other threads hand back to the main thread
+// (service answers, HTTP completions). Any thread may Enqueue; the main thread drains the queue
+// in queueing order once per frame (its owner calls Drain at the start of each frame). Actions
+// queued while draining run on the next drain, so a drain always ends. It sits in core, below
+// every layer that posts to it, so net and services share one without knowing each other.
 
 #include <functional>
 #include <mutex>

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/services/desktop/DesktopServiceHub.h"
 #include "engine/services/testing/FakeJavaBridge.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"

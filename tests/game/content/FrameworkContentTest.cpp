@@ -5,6 +5,7 @@
 
 #include "engine/input/InputDevices.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "game/content/FrameworkContent.h"

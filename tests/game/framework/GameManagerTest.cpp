@@ -11,8 +11,12 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UITweener.h"
 #include "engine/ui/UIWidget.h"
 #include "game/vehicles/PlayerHandler.h"
+#include "game/vehicles/TrailerController.h"
+#include "game/vehicles/VehicleData.h"
 #include "tests/game/framework/FrameworkFixture.h"
 
 namespace zindle::test {

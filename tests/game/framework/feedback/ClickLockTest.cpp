@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 #include "tests/game/framework/feedback/FeedbackFixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "game/content/FeedbackContent.h"
 #include "game/content/Sounds.h"

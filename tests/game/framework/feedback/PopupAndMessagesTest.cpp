@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/framework/feedback/IngameLabelManager.h"
 #include "tests/game/framework/feedback/FeedbackFixture.h"

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "game/content/SystemContent.h"
 #include "game/framework/quality/FlyingCone.h"
 #include "game/framework/GameManager.h"

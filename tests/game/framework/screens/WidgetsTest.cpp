@@ -5,6 +5,7 @@
 #include "engine/ui/TweenAlpha.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollBar.h"
+#include "engine/ui/UISprite.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/SensitivityBarHandler.h"
 #include "game/framework/screens/SetTitleText.h"

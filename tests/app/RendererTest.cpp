@@ -29,13 +29,14 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
 using namespace zindle::test;
 using engine::Color;
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public GameFixture {
  public:
   void SetUp() override {
     std::string error;
@@ -71,31 +72,32 @@ class RendererTest : public ::testing::Test {
     return s;
   }
 
-  engine::Runtime runtime;
   std::unique_ptr<engine::GraphicsContext> context;
   std::shared_ptr<engine::TrueTypeFont> font;
   std::shared_ptr<engine::GLRenderer> renderer;
+
+  engine::RgbaImage EnterMap(int map);
 };
 
 // Starts the default scene, enters map `map` through the game manager and draws the first
 // in-game frame.
-engine::RgbaImage EnterMap(RendererTest& t, int map) {
-  t.runtime.Build(zindle::app::BuildStartScene);
-  auto* game = t.runtime.scene().FindObjectOfType<GameManager>();
-  auto* screens = t.runtime.scene().FindObjectOfType<ScreenManager>();
+engine::RgbaImage RendererTest::EnterMap(int map) {
+  runtime.Build(zindle::app::BuildStartScene);
+  auto* game = runtime.scene().FindObjectOfType<GameManager>();
+  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
   if (!game || !screens) {
     ADD_FAILURE() << "no game manager or screen manager";
     return {};
   }
-  t.runtime.Frames(5, 1.0 / 60);
+  runtime.Frames(5, 1.0 / 60);
   game->StartGameMap(map);
-  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) t.runtime.Frame(1.0 / 60);
+  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
   EXPECT_TRUE(screens->IsIngame());
-  return t.Capture();
+  return Capture();
 }
 
 TEST_F(RendererTest, EnteringTheCityShowsSkyGroundAndRoads) {
-  engine::RgbaImage image = EnterMap(*this, 0);
+  engine::RgbaImage image = EnterMap(0);
   double sky = Share(image, [](Rgb p) { return Near(p, {135, 189, 237}, 10); });
   double grass = Share(image, [](Rgb p) { return p.g > p.r + 25 && p.g > p.b + 25; });
   double road = Share(image, [](Rgb p) { return p.r >= 40 && p.r <= 85 && std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 12; });
@@ -105,7 +107,7 @@ TEST_F(RendererTest, EnteringTheCityShowsSkyGroundAndRoads) {
 }
 
 TEST_F(RendererTest, EnteringTheCoastShowsSkyGroundRoadsAndSea) {
-  engine::RgbaImage image = EnterMap(*this, 1);
+  engine::RgbaImage image = EnterMap(1);
   double sky = Share(image, [](Rgb p) { return Near(p, {135, 189, 237}, 10); });
   double grass = Share(image, [](Rgb p) { return p.g > p.r + 25 && p.g > p.b + 25; });
   double road = Share(image, [](Rgb p) { return p.r >= 40 && p.r <= 85 && std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 12; });

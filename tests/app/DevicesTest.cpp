@@ -14,10 +14,9 @@
 #include "engine/platform/SdlAudioBackend.h"
 #include "engine/platform/SdlEvents.h"
 #include "app/Program.h"
-#include "engine/storage/KeyValueStore.h"
-#include "game/framework/save/GameStore.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -176,18 +175,16 @@ TEST_F(SdlEventsTest, ControllersArriveWithTheirNameAxesAndButtonsAndLeave) {
 TEST(SdlPointer, ClickOnTheMenuButtonEntersTheMap) {
   ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
   {
-    engine::Runtime runtime;
+    zindle::test::GameRuntime runtime;
     auto events = std::make_shared<engine::SdlEvents>();
     events->SetWindowSize(1280, 720);
     events->onPointer = [&runtime](const engine::PointerEvent& e) { zindle::app::RoutePointer(runtime, e); };
     runtime.AddSystem(events);
     zindle::app::AddProgramSystems(runtime, nullptr, nullptr);
-    auto store = engine::KeyValueStore::InMemory();
     SettingsStore answered;
     answered.personalisedAds = 2;  // the consent question is answered: the game opens on its menu
-    store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
-                     SaveDataManager().EncryptData(answered));
-    GameStore::Attach(runtime, std::move(store));
+    runtime.store().SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
+                              SaveDataManager().EncryptData(answered));
     runtime.Build(zindle::app::BuildStartScene);
     runtime.Frames(5, 1.0 / 60);
     auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();

@@ -9,12 +9,21 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "tests/engine/render/gl/RendererFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
 using namespace zindle::test;
 
-class StartSceneTest : public RendererTest {};
+// The renderer's fixture, run as a test run of the game (state reset, a store attached).
+class StartSceneTest : public RendererTest {
+ public:
+  void SetUp() override {
+    StartGameRun(runtime);
+    RendererTest::SetUp();
+  }
+  void TearDown() override { EndGameRun(runtime); }
+};
 
 // Starts the default scene, enters map `map` through the game manager and draws the first
 // in-game frame.

@@ -12,7 +12,7 @@
 #include "engine/services/testing/FakeJavaBridge.h"
 #include "game/framework/platform/JarLoader.h"
 #include "game/framework/platform/ScreenFacts.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const std::string kCtx = "Landroid/content/Context;";
 const std::string kAct = "Landroid/app/Activity;";
 const std::string kStr = "Ljava/lang/String;";
 
-class JarLoaderTest : public zindle::test::SceneFixture {
+class JarLoaderTest : public zindle::test::GameFixture {
  protected:
   std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::DesktopServiceHub>();
   std::shared_ptr<FakeJavaBridge> bridge;

@@ -19,7 +19,6 @@
 #include "engine/physics/TerrainCollider.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/detail/WorldImpl.h"
-#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
@@ -114,36 +113,26 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto& j : m_impl->joints) j->joint->SetState(nullptr);
 }
 
-PhysicsWorld& PhysicsWorld::Get(Runtime& runtime) {
-  if (auto* w = runtime.GetSystem<PhysicsWorld>()) return *w;
+PhysicsWorld& PhysicsWorld::Attach(Runtime& runtime) {
+  if (PhysicsWorld* w = Get(runtime)) return *w;
   auto w = std::make_shared<PhysicsWorld>();
   PhysicsWorld* raw = w.get();
-  // Particles collide with the physics world and fall with its gravity.
-  RenderWorld& render = RenderWorld::Of(runtime);
-  render.gravity = raw->gravity();
-  render.particleWorldQuery = [weak = std::weak_ptr<PhysicsWorld>(w)](Vector3 from, Vector3 to, int layerMask,
-                                                                     ParticleWorldHit& out) {
-    auto world = weak.lock();
-    if (!world) return false;
-    Vector3 delta = to - from;
-    float length = delta.magnitude();
-    if (!(length > 0.0f)) return false;
-    RaycastHit hit;
-    if (!world->Raycast(from, delta * (1.0f / length), length, layerMask, QueryTriggerInteraction::Ignore, &hit))
-      return false;
-    out.point = hit.point;
-    out.normal = hit.normal;
-    out.collider = hit.collider;
-    out.object = hit.collider ? hit.collider->sceneObject() : nullptr;
-    return true;
-  };
   runtime.AddSystem(std::move(w));
   return *raw;
 }
 
+PhysicsWorld* PhysicsWorld::Get(Runtime& runtime) { return runtime.GetSystem<PhysicsWorld>(); }
+
 PhysicsWorld* PhysicsWorld::Current() {
   Runtime* r = Runtime::CurrentOrNull();
-  return r ? &Get(*r) : nullptr;
+  return r ? Get(*r) : nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::ForComponent(const Component& component) {
+  if (PhysicsWorld* w = Get(component.runtime())) return w;
+  Log::Error("physics", component.sceneObject()->name() + ": no physics world in this runtime, " +
+                            std::string(component.TypeName()) + " left out");
+  return nullptr;
 }
 
 void PhysicsWorld::SetGravity(const Vector3& value) {
@@ -152,12 +141,12 @@ void PhysicsWorld::SetGravity(const Vector3& value) {
     return;
   }
   m_gravity = value;
-  if (RenderWorld* render = RenderWorld::Current()) render->gravity = value;
   m_impl->world.setGravity(Bt(value));
   for (auto& b : m_impl->bodies) {
     m_impl->ApplyGravity(*b);
     b->body->activate(true);
   }
+  gravityChanged.Invoke(value);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {

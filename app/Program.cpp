@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/TestAdOverlay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -20,7 +21,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
-#include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
@@ -130,10 +131,12 @@ void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& e) {
 
 void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::shared_ptr<const engine::UIFont> font) {
   engine::InputDevices::Of(runtime);
-  runtime.AddSystem(std::make_shared<engine::ServiceHub>(data));
+  runtime.AddSystem(std::make_shared<engine::DesktopServiceHub>(data));
   if (font) runtime.AddSystem(std::make_shared<FontPlug>(std::move(font)));
   runtime.AddSystem(std::make_shared<ScreenLog>());
 }
+
+void AddProgramOverlays(engine::GLRenderer& renderer) { renderer.AddOverlay(std::make_shared<TestAdOverlay>()); }
 
 namespace {
 
@@ -177,6 +180,7 @@ std::shared_ptr<engine::GLRenderer> StartRenderer(engine::Runtime& runtime, engi
     return nullptr;
   }
   engine::Log::Info("app", "renderer " + context->rendererName());
+  AddProgramOverlays(*renderer);
   runtime.AddSystem(renderer);
   return renderer;
 }

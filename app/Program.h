@@ -9,6 +9,7 @@
 
 namespace engine {
 class DataFolder;
+class GLRenderer;
 class Runtime;
 class Scene;
 class UIFont;
@@ -26,6 +27,9 @@ void BuildStartScene(engine::Scene& scene);
 /// The systems every run has, with or without a window: input devices, services (keeping their
 /// files in `data`, may be null), labels measured with `font` (may be null) and the screen log.
 void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::shared_ptr<const engine::UIFont> font);
+
+/// Lays the program's overlays over what `renderer` draws: the test ads of the ads service.
+void AddProgramOverlays(engine::GLRenderer& renderer);
 
 /// Hands a pointer event of the window to every UI root, so presses reach the widgets.
 void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& event);

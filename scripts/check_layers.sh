@@ -26,7 +26,7 @@ done
 for list in engine/*/CMakeLists.txt engine/*/*/CMakeLists.txt; do
   [ -f "$list" ] || continue
   floor=${list#engine/}; floor=${floor%/CMakeLists.txt}
-  grep -Eo 'engine_[a-z_]+' "$list" | sed "s#^#$floor:#" >> "$links" || true
+  sed 's/#.*//' "$list" | grep -Eo 'engine_[a-z_]+' | sed "s#^#$floor:#" >> "$links" || true
 done
 
 awk -F: -v conf="$conf" -v links="$links" '

@@ -18,6 +18,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/TerrainCollider.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/worlds/Worlds.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ struct OurScene {
   OurScene() {
     using namespace engine;
     Log::SetStderr(false);
+    world = &AttachWorlds(runtime);
     runtime.Build([&](Scene& s) {
       auto field = std::make_shared<HeightField>();
       field->resolutionX = field->resolutionZ = kSamples;
@@ -106,7 +108,6 @@ struct OurScene {
         wc->forwardFriction.stiffness = wc->sidewaysFriction.stiffness = 0.0f;
       }
     });
-    world = &PhysicsWorld::Get(runtime);
     vehicle->SetCenterOfMass(Vector3(0, 0, 0));
     world->Flush();  // the scene is complete before the first step, as the raw one is
   }

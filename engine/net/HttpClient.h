@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/services/MainThreadDispatcher.h"
+#include "engine/core/MainThreadDispatcher.h"
 
 namespace engine {
 
@@ -44,8 +44,7 @@ class HttpClient {
 
   /// post queues an action for the main thread; it must be callable from any thread.
   explicit HttpClient(Post postToMainThread);
-  /// Completions go through the dispatcher, which must outlive the client. Inline so that the
-  /// client itself needs no link to the services library.
+  /// Completions go through the dispatcher, which must outlive the client.
   explicit HttpClient(MainThreadDispatcher& dispatcher)
       : HttpClient([&dispatcher](std::function<void()> action) { dispatcher.Enqueue(std::move(action)); }) {}
   /// Cancels the running request, drops queued ones and joins the worker. Completions already

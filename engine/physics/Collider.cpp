@@ -18,7 +18,9 @@ using namespace detail;
 
 Collider::~Collider() = default;
 
-void Collider::OnEnable() { PhysicsWorld::Get(runtime()).AddCollider(*this); }
+void Collider::OnEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::ForComponent(*this)) w->AddCollider(*this);
+}
 void Collider::OnDisable() {
   if (auto* w = runtime().GetSystem<PhysicsWorld>()) w->RemoveCollider(*this);
 }

@@ -4,7 +4,8 @@
 // settings change through setters so that the physics world rebuilds what it must.
 //
 // Colliders are behaviours so that enabling, disabling and deactivating their object adds
-// them to and removes them from the world. Their per-frame callbacks are never used.
+// them to and removes them from the world (the runtime's, attached at scene start; with none
+// they log an error and stay out). Their per-frame callbacks are never used.
 
 #include <memory>
 

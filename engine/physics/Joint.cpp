@@ -21,7 +21,9 @@ Joint::Joint(const Joint& other)
 
 Joint::~Joint() = default;
 
-void Joint::OnEnable() { PhysicsWorld::Get(runtime()).AddJoint(*this); }
+void Joint::OnEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::ForComponent(*this)) w->AddJoint(*this);
+}
 void Joint::OnDisable() {
   if (auto* w = runtime().GetSystem<PhysicsWorld>()) w->RemoveJoint(*this);
 }

@@ -1,11 +1,23 @@
 #include "engine/physics/Physics.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
+
+namespace {
+// Settings made with no world would be lost without a word: say so.
+PhysicsWorld* WorldForSetting(const char* what) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  if (!w) Log::Warning("physics", std::string("no physics world: ") + what + " ignored");
+  return w;
+}
+}  // namespace
 
 Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
 
@@ -103,7 +115,7 @@ Vector3 Physics::gravity() {
 }
 
 void Physics::SetGravity(const Vector3& value) {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetGravity(value);
+  if (PhysicsWorld* w = WorldForSetting("gravity")) w->SetGravity(value);
 }
 
 bool Physics::queriesHitTriggers() {
@@ -112,11 +124,11 @@ bool Physics::queriesHitTriggers() {
 }
 
 void Physics::SetQueriesHitTriggers(bool value) {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->queriesHitTriggers = value;
+  if (PhysicsWorld* w = WorldForSetting("queriesHitTriggers")) w->queriesHitTriggers = value;
 }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->IgnoreLayerCollision(layer1, layer2, ignore);
+  if (PhysicsWorld* w = WorldForSetting("IgnoreLayerCollision")) w->IgnoreLayerCollision(layer1, layer2, ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {

@@ -1,7 +1,8 @@
 #pragma once
 // Physics: the world's queries and settings, for the current Runtime's physics world (made
-// on first use). Ray, line and sphere casts never answer colliders on layer 2 (ignore
-// raycast), whatever the mask. Layer masks are bit sets of layers 0..31.
+// at scene start; without one, queries find nothing and settings are ignored with a warning).
+// Ray, line and sphere casts never answer colliders on layer 2 (ignore raycast), whatever the
+// mask. Layer masks are bit sets of layers 0..31.
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #pragma once
-// PhysicsWorld: the Runtime system that owns the simulation. Found or made with
-// PhysicsWorld::Get(runtime). Per fixed step of the runtime:
+// PhysicsWorld: the Runtime system that owns the simulation. Made once per runtime by
+// PhysicsWorld::Attach at scene start (engine/worlds does it for the program and the test
+// fixtures); PhysicsWorld::Get only finds it. Per fixed step of the runtime:
 //   FixedPreStep  - pending shape and body changes, transforms moved by game code pushed to
 //                   the bodies, then the wheel colliders' suspension
 //   FixedStep     - one simulation step of fixedDeltaTime, drag, angular clamp, joint
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/Physics.h"
@@ -23,25 +25,35 @@
 namespace engine {
 
 class Collider;
+class Component;
 class Rigidbody;
 class Joint;
 class WheelCollider;
 
-class PhysicsWorld final : public RuntimeSystem {
+// Shared from this so that hooks outside physics can hold it weakly.
+class PhysicsWorld final : public RuntimeSystem, public std::enable_shared_from_this<PhysicsWorld> {
  public:
   PhysicsWorld();
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  /// The runtime's world, made and added on first use.
-  static PhysicsWorld& Get(Runtime& runtime);
-  /// The current runtime's world, or null when no runtime runs.
+  /// Makes the runtime's world and adds it to its systems; returns the one already there on a
+  /// second call. Call at scene start, before colliders are enabled.
+  static PhysicsWorld& Attach(Runtime& runtime);
+  /// The runtime's world, or null when none was attached.
+  static PhysicsWorld* Get(Runtime& runtime);
+  /// The current runtime's world, or null when no runtime runs or it has no world.
   static PhysicsWorld* Current();
+  /// The world a component registers with from OnEnable; null, with a logged error, when its
+  /// runtime has none (the component then stays out of the simulation).
+  static PhysicsWorld* ForComponent(const Component& component);
 
   // --- Settings -----------------------------------------------------------------------------
   Vector3 gravity() const { return m_gravity; }
   void SetGravity(const Vector3& value);
+  /// Raised with the new value by each accepted SetGravity (particles follow it).
+  Event<Vector3> gravityChanged;
   bool queriesHitTriggers = true;
   void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
   bool GetIgnoreLayerCollision(int layer1, int layer2) const;

@@ -50,7 +50,9 @@ Rigidbody::Rigidbody(const Rigidbody& other)
 
 Rigidbody::~Rigidbody() = default;
 
-void Rigidbody::OnEnable() { PhysicsWorld::Get(runtime()).AddBody(*this); }
+void Rigidbody::OnEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::ForComponent(*this)) w->AddBody(*this);
+}
 void Rigidbody::OnDisable() {
   if (auto* w = runtime().GetSystem<PhysicsWorld>()) w->RemoveBody(*this);
 }

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-void WheelCollider::OnEnable() { PhysicsWorld::Get(runtime()).AddWheel(*this); }
+void WheelCollider::OnEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::ForComponent(*this)) w->AddWheel(*this);
+}
 void WheelCollider::OnDisable() {
   if (auto* w = runtime().GetSystem<PhysicsWorld>()) w->RemoveWheel(*this);
   ClearContact();

@@ -31,8 +31,8 @@ struct ParticleWorldHit {
 class RenderWorld : public RuntimeSystem {
  public:
   /// Answers whether the segment from `from` to `to` meets something on `layerMask`, nearest
-  /// hit first. Installed by whoever owns the physics world; without it particles collide only
-  /// with their collision planes.
+  /// hit first. Installed at start-up by engine/worlds, which knows the physics world (render
+  /// does not); without it particles collide only with their collision planes.
   using WorldQuery =
       std::function<bool(Vector3 from, Vector3 to, int layerMask, ParticleWorldHit& hit)>;
 
@@ -52,7 +52,8 @@ class RenderWorld : public RuntimeSystem {
   Rect safeArea;
   int graphicsTier = 2;     // 0 (lowest) to 2
   WorldQuery particleWorldQuery;
-  /// Pull on particles with a gravity modifier of 1, m/s^2 (the physics owner keeps it in step).
+  /// Pull on particles with a gravity modifier of 1, m/s^2 (engine/worlds keeps it equal to the
+  /// physics gravity).
   Vector3 gravity{0, -9.81f, 0};
 
   void Register(Camera* camera);

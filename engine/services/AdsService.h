@@ -178,14 +178,14 @@ class BannerView {
   ErrorHandler m_onLoadFailed;
 };
 
-/// A full-screen ad on screen, for a renderer that draws the desktop test card.
+/// A full-screen ad on screen, for the desktop program that draws it as a test card.
 struct ShownAdCard {
   AdKind kind = AdKind::Interstitial;
   std::string adUnitId;
   double remainingSeconds = 0.0;  ///< until it closes itself; 0 when it will not
 };
 
-/// A banner view's state, for a renderer that draws the desktop test banner.
+/// A banner view's state, for the desktop program that draws it as a test banner.
 struct BannerState {
   std::string adUnitId;
   AdSize size;
@@ -226,7 +226,7 @@ class AdsService {
 
   virtual void OpenAdInspector(InspectorCallback onDone) = 0;
 
-  /// Advances the service by real seconds (the Runtime calls it every frame, paused or not).
+  /// Advances the service by real seconds (the service hub calls it every frame, paused or not).
   virtual void Pump(double realSeconds) { (void)realSeconds; }
   /// The full-screen ad on screen, where this service draws none of its own.
   virtual std::optional<ShownAdCard> ShowingAd() const { return std::nullopt; }

@@ -109,7 +109,7 @@ class AnalyticsService {
   virtual void SetTokenReceivedHandler(TokenHandler handler) = 0;
   virtual void SetMessageReceivedHandler(MessageHandler handler) = 0;
 
-  /// Advances the service by real seconds (the Runtime calls it every frame).
+  /// Advances the service by real seconds (the service hub calls it every frame).
   virtual void Pump(double realSeconds) { (void)realSeconds; }
 };
 

@@ -1,9 +1,8 @@
 #pragma once
 // The bridge to the Android runtime's Java classes: attach the thread, the current activity and
 // its application context, class lookup by dotted name, static and instance calls, constructors
-// and static fields. On the desktop there is no Java VM: attaching fails and no class is found,
-// so callers take their fallbacks. Tests use FakeJavaBridge, which records every call and hosts
-// scripted classes.
+// and static fields. Where there is no Java VM (the desktop), attaching fails and no class is
+// found, so callers take their fallbacks.
 
 #include <cstdint>
 #include <memory>
@@ -112,19 +111,6 @@ class JavaBridge {
                                               const std::vector<JavaValue>& args = {});
   std::optional<std::vector<std::int32_t>> CallStaticIntArray(const JavaClass& c, std::string_view method,
                                                               const std::vector<JavaValue>& args = {});
-};
-
-/// The desktop bridge: no Java VM, so no thread attaches and no class is found.
-class DesktopJavaBridge : public JavaBridge {
- public:
-  bool AttachCurrentThread() override { return false; }
-  JavaObjectRef CurrentActivity() override { return nullptr; }
-  JavaObjectRef ApplicationContext(const JavaObjectRef&) override { return nullptr; }
-  std::shared_ptr<JavaClass> FindClass(std::string_view) override { return nullptr; }
-  std::optional<JavaValue> CallStatic(const JavaClass&, std::string_view, JavaType,
-                                      const std::vector<JavaValue>&) override {
-    return std::nullopt;
-  }
 };
 
 }  // namespace engine

@@ -1,9 +1,5 @@
 #include "engine/services/NetworkStatus.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/socket.h>
-
 namespace engine {
 
 std::string_view NetworkReachabilityName(NetworkReachability reachability) {
@@ -13,21 +9,6 @@ std::string_view NetworkReachabilityName(NetworkReachability reachability) {
     case NetworkReachability::ReachableViaLocalAreaNetwork: return "ReachableViaLocalAreaNetwork";
   }
   return "NotReachable";
-}
-
-NetworkReachability DesktopNetworkStatus::Reachability() const {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
-  bool up = false;
-  for (ifaddrs* it = list; it && !up; it = it->ifa_next) {
-    if (!it->ifa_addr) continue;
-    int family = it->ifa_addr->sa_family;
-    if (family != AF_INET && family != AF_INET6) continue;
-    unsigned flags = it->ifa_flags;
-    up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
-  }
-  freeifaddrs(list);
-  return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 
 }  // namespace engine

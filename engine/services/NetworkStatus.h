@@ -20,21 +20,4 @@ class NetworkStatus {
   bool IsReachable() const { return Reachability() != NetworkReachability::NotReachable; }
 };
 
-/// The desktop answer: a local-area link while some interface other than loopback is up and
-/// running with an IPv4 or IPv6 address, else not reachable. A desktop has no carrier link.
-class DesktopNetworkStatus : public NetworkStatus {
- public:
-  NetworkReachability Reachability() const override;
-};
-
-/// Answers what the test set (a local-area link by default).
-class NetworkStatusStandIn : public NetworkStatus {
- public:
-  NetworkReachability Reachability() const override { return m_reachability; }
-  void Set(NetworkReachability reachability) { m_reachability = reachability; }
-
- private:
-  NetworkReachability m_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-};
-
 }  // namespace engine

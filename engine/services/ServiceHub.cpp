@@ -1,19 +1,6 @@
 #include "engine/services/ServiceHub.h"
 
-#include "engine/services/AdsStandIn.h"
-#include "engine/services/AnalyticsStandIn.h"
-
 namespace engine {
-
-ServiceHub::ServiceHub(DataFolder* folder)
-    : m_ads(std::make_shared<AdsStandIn>(m_dispatcher)),
-      m_analytics(std::make_shared<AnalyticsStandIn>(m_dispatcher, folder)),
-      m_java(std::make_shared<DesktopJavaBridge>()),
-      m_store(std::make_shared<StorePortalStandIn>(m_dispatcher)),
-      m_review(std::make_shared<ReviewStandIn>(m_dispatcher)),
-      m_share(std::make_shared<ShareSheetStandIn>()),
-      m_urls(std::make_shared<DesktopUrlOpener>()),
-      m_network(std::make_shared<DesktopNetworkStatus>()) {}
 
 // The services go before the dispatcher they were made with.
 ServiceHub::~ServiceHub() {

@@ -1,16 +1,18 @@
 #pragma once
 // Where game code finds the mobile services: one hub per Runtime, added to it as a system. The
-// hub starts with the desktop implementations; tests swap in scripted stand-ins or fakes. Each
-// frame (FrameStart) it pumps every service by the real time that passed and then drains the
-// main-thread dispatcher, so answers that became due this frame reach the game before Update.
+// hub holds the services by their interfaces only; a set of implementations fills it
+// (DesktopServiceHub for the desktop program), and tests swap in scripted stand-ins or fakes.
+// Each frame (FrameStart) it pumps every service by the real time that passed and then drains
+// the main-thread dispatcher, so answers that became due this frame reach the game before Update.
 
 #include <memory>
 
+#include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Runtime.h"
 #include "engine/services/AdsService.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/JavaBridge.h"
-#include "engine/services/MainThreadDispatcher.h"
+#include "engine/core/MainThreadDispatcher.h"
 #include "engine/services/NetworkStatus.h"
 #include "engine/services/ReviewService.h"
 #include "engine/services/ShareSheet.h"
@@ -19,13 +21,8 @@
 
 namespace engine {
 
-class DataFolder;
-
 class ServiceHub : public RuntimeSystem {
  public:
-  /// Desktop implementations; `folder` (may be null, must outlive the hub) keeps the analytics
-  /// trail and the installation id.
-  explicit ServiceHub(DataFolder* folder = nullptr);
   ~ServiceHub() override;
 
   /// The hub of the current Runtime; null when there is none or it has no hub.
@@ -57,6 +54,10 @@ class ServiceHub : public RuntimeSystem {
 
   // See: RuntimeSystem
   void FrameStart(Runtime& runtime) override;
+
+ protected:
+  /// Empty; the implementation set's constructor fills every service, made with Dispatcher().
+  ServiceHub() = default;
 
  private:
   MainThreadDispatcher m_dispatcher;  // first: the services hold it, so it goes last

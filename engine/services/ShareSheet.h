@@ -1,9 +1,7 @@
 #pragma once
-// The platform's share sheet. The desktop has none: the stand-in writes what would be shared to
-// the log and keeps it for tests.
+// The platform's share sheet: hands text, and an image where given, to the app the player picks.
 
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -23,18 +21,6 @@ class ShareSheet {
   virtual ~ShareSheet() = default;
   /// Opens the sheet; false when it could not.
   virtual bool Share(const ShareRequest& request) = 0;
-};
-
-class ShareSheetStandIn : public ShareSheet {
- public:
-  bool Share(const ShareRequest& request) override;
-  /// Test switch: the next shares fail.
-  void SetFails(bool fails) { m_fails = fails; }
-  const std::vector<ShareRequest>& Shared() const { return m_shared; }
-
- private:
-  bool m_fails = false;
-  std::vector<ShareRequest> m_shared;
 };
 
 }  // namespace engine

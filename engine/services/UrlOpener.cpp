@@ -1,16 +1,9 @@
 #include "engine/services/UrlOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <thread>
+#include <string>
 
 #include "engine/core/Log.h"
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -44,26 +37,6 @@ bool UrlOpener::Open(std::string_view url) {
     return false;
   }
   return OpenChecked(std::string(url));
-}
-
-bool DesktopUrlOpener::OpenChecked(const std::string& url) {
-  std::string program = m_program;
-  std::string argument = url;
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  pid_t pid = 0;
-  int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-  if (error != 0) {
-    Log::Warning("services", "cannot open link: " + program + " failed to start (" + std::strerror(error) + ")");
-    return false;
-  }
-  // Reap the child off the main thread so it leaves no zombie and the frame does not wait.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  Log::Info("services", "opening link with " + program);
-  return true;
 }
 
 }  // namespace engine

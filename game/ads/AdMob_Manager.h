@@ -1,13 +1,15 @@
 #pragma once
 // AdMob_Manager: banner, interstitial and rewarded ads. Declared with the members the framework
-// calls and reads; slots, loading and showing come with the ad manager's own work.
+// calls and reads; slots, loading and showing are not built yet (AdMob_Manager.cpp).
 
 #include <array>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
-#include "game/framework/save/GameStore.h"
+
+namespace engine {
+class SceneObject;
+}
 
 class AdMob_Manager : public engine::Behaviour {
   ENGINE_COMPONENT(AdMob_Manager)
@@ -32,24 +34,16 @@ class AdMob_Manager : public engine::Behaviour {
   AdMob_Manager() = default;
 
   // Virtual so tests can record the calls. Not built yet: none of them talks to the service.
-  virtual void HideBannerAd(bool /*isOverlay*/) {}
-  virtual void DestroyBannerAd(bool /*forceDestroy*/) {}
+  virtual void HideBannerAd(bool isOverlay);
+  virtual void DestroyBannerAd(bool forceDestroy);
   /// Clears the wanted-visible flag of every interstitial slot, so a late load does not show.
-  virtual void CancelInterstitialAd() { intWantedVisible.fill(false); }
-  virtual void SetAdRemovalPurchased(bool purchased) { hasPurchasedAdRemoval = purchased; }
-  virtual void LoadInterstitialAd(bool /*displayImmediately*/, bool /*useWaitScreen*/) {}
+  virtual void CancelInterstitialAd();
+  virtual void SetAdRemovalPurchased(bool purchased);
+  virtual void LoadInterstitialAd(bool displayImmediately, bool useWaitScreen);
   /// Stores the consent (1 or 0, not flushed) and keeps it for the next requests.
-  virtual void SetPersonalisationGranted(bool granted) {
-    GameStore::Get().SetInt(kPersonalisationGrantedKey, granted ? 1 : 0);
-    isGrantedPersonalisation = granted;
-  }
+  virtual void SetPersonalisationGranted(bool granted);
   bool IsPersonalisationGranted() const { return isGrantedPersonalisation; }
 
  protected:
-  void Awake() override {
-    if (!instance) instance = this;
-    isGrantedPersonalisation = GameStore::Get().GetInt(kPersonalisationGrantedKey) == 1;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<AdMob_Manager> AdMob_Manager::instance;

@@ -3,6 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/TweenAlpha.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIToggle.h"
+#include "engine/ui/UIWidget.h"
+
+engine::Ref<GDPRHandler> GDPRHandler::lastInstance;
 
 namespace {
 

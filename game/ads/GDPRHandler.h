@@ -5,9 +5,12 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/UIButton.h"
-#include "engine/ui/UIToggle.h"
-#include "engine/ui/UIWidget.h"
+
+namespace engine {
+class UIButton;
+class UIToggle;
+class UIWidget;
+}  // namespace engine
 
 class GDPRHandler : public engine::Behaviour {
   ENGINE_COMPONENT(GDPRHandler)
@@ -45,5 +48,3 @@ class GDPRHandler : public engine::Behaviour {
  protected:
   void OnEnable() override;
 };
-
-inline engine::Ref<GDPRHandler> GDPRHandler::lastInstance;

@@ -7,11 +7,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/ServiceHub.h"
+#include "engine/ui/TweenAlpha.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIWidget.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/framework/feedback/ClickLockManager.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "game/framework/platform/FirebaseAnalyticsManager.h"
+
+engine::Ref<PersonalisationManager> PersonalisationManager::Instance;
+engine::Event<PersonalisationManager::TrackingAuthStatus> PersonalisationManager::OnAuthRequestComplete;
 
 namespace {
 constexpr const char* kTag = "ads";

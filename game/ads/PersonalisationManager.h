@@ -9,10 +9,13 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
-#include "engine/ui/TweenAlpha.h"
-#include "engine/ui/UIButton.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UIWidget.h"
+
+namespace engine {
+class TweenAlpha;
+class UIButton;
+class UILabel;
+class UIWidget;
+}  // namespace engine
 
 class PersonalisationManager : public engine::Behaviour {
   ENGINE_COMPONENT(PersonalisationManager)
@@ -93,6 +96,3 @@ class PersonalisationManager : public engine::Behaviour {
  private:
   void OnRequestComplete(TrackingAuthStatus status);
 };
-
-inline engine::Ref<PersonalisationManager> PersonalisationManager::Instance;
-inline engine::Event<PersonalisationManager::TrackingAuthStatus> PersonalisationManager::OnAuthRequestComplete;

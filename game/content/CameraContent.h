@@ -2,9 +2,10 @@
 // The camera rig: the camera manager with its underwater overlay, and the water trigger fitted
 // to the main camera.
 
-#include "engine/core/Scene.h"
-#include "engine/core/Transform.h"
-
+namespace engine {
+class Scene;
+class Transform;
+}  // namespace engine
 class CameraManager;
 
 namespace content {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/KeyCode.h"

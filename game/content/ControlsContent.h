@@ -4,9 +4,11 @@
 
 #include <vector>
 
-#include "engine/core/Scene.h"
 #include "game/controls/InputManager.h"
 
+namespace engine {
+class Scene;
+}
 class GameManager;
 
 namespace content {

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSynth.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 namespace content {

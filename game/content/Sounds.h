@@ -5,8 +5,11 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/core/Scene.h"
 #include "game/framework/feedback/SoundManager.h"
+
+namespace engine {
+class Scene;
+}
 
 namespace content {
 

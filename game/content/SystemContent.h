@@ -2,7 +2,10 @@
 // Scene data of the pool and quality parts: the pool manager with its five effect templates,
 // the frame-rate watch, and the terrain draw settings that low quality strips.
 
-#include "engine/core/Scene.h"
+namespace engine {
+class Scene;
+class Transform;
+}  // namespace engine
 
 namespace content {
 

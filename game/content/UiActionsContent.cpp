@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/ui/BoxCollider2D.h"
@@ -11,6 +12,8 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UISprite.h"
+#include "game/content/FrameworkContent.h"
+#include "game/framework/feedback/MessagePopupManager.h"
 #include "game/framework/screens/ButtonHandler.h"
 #include "game/framework/screens/ScreenOptionHighlightHandler.h"
 #include "game/framework/screens/SensitivityBarHandler.h"

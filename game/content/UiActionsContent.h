@@ -4,11 +4,14 @@
 // menu title, the full-screen fade, the cash sparkles, the job-target pointer and the menu's
 // vehicle icons.
 
-#include "engine/core/Scene.h"
-#include "game/content/FrameworkContent.h"
-#include "game/framework/feedback/MessagePopupManager.h"
+namespace engine {
+class Scene;
+}
+class MessagePopupManager;
 
 namespace content {
+
+struct FrameworkScene;
 
 /// Gives the framework's buttons their actions and adds the navigation and widgets.
 void BuildUiActions(engine::Scene& scene, const FrameworkScene& fw);

@@ -6,7 +6,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "game/controls/InputManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/save/GameStore.h"
@@ -219,6 +222,8 @@ void CameraManager::DisableOverrideVelocity(bool TireSkid) {
   if (TireSkid && UseVelocityOverride && !VeloFromTireSkid) return;
   UseVelocityOverride = false;
 }
+
+void CameraManager::SetFollowTarget(engine::Rigidbody* Target) { ActiveFollowTarget = Target; }
 
 engine::Routine CameraManager::ClearTeleportOverride() {
   co_await engine::Wait::NextFrame();

@@ -11,12 +11,15 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 #include "game/framework/MonoBase.h"
+
+namespace engine {
+class Camera;
+class Rigidbody;
+class SceneObject;
+}  // namespace engine
 
 class VehicleData;
 
@@ -134,7 +137,7 @@ class CameraManager : public MonoBase {
   void EnableOverrideVelocity(const engine::Vector3& WantedVelocity, bool TireSkid);
   /// A tyre-skid request leaves an override that another source set.
   void DisableOverrideVelocity(bool TireSkid);
-  void SetFollowTarget(engine::Rigidbody* Target) { ActiveFollowTarget = Target; }
+  void SetFollowTarget(engine::Rigidbody* Target);
 
   /// The angle in force: 0 in the garage and while an override object is set.
   int EffectiveCameraAngle() const;

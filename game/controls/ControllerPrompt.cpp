@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/UILabel.h"
 #include "game/controls/InputManager.h"
 #include "game/framework/screens/ButtonHandler.h"
 #include "game/framework/GameManager.h"

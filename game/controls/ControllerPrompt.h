@@ -4,8 +4,11 @@
 // from the pad; ControllerButtonPromptTutorial fills in the button of an on-foot hint.
 
 #include "engine/core/Ref.h"
-#include "engine/ui/UILabel.h"
 #include "game/framework/MonoBase.h"
+
+namespace engine {
+class UILabel;
+}
 
 class ControllerPrompt : public MonoBase {
   ENGINE_COMPONENT(ControllerPrompt)

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/UISprite.h"
 #include "game/controls/InputManager.h"
 
 void Joystick_NGUI::Awake() {

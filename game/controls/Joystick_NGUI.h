@@ -4,10 +4,13 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/UIEventReceiver.h"
-#include "engine/ui/UISprite.h"
+
+namespace engine {
+class SceneObject;
+class UISprite;
+}  // namespace engine
 
 class Joystick_NGUI : public engine::Behaviour, public engine::UIEventReceiver {
   ENGINE_COMPONENT(Joystick_NGUI)

@@ -3,6 +3,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
@@ -19,8 +20,11 @@
 #include "game/jobs/NagManager.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/vehicles/PlayerHandler.h"
+#include "game/vehicles/VehicleData.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/world/TrafficLaneManager.h"
+
+engine::Ref<GameManager> GameManager::Instance;
 
 namespace {
 constexpr const char* kTag = "framework";

@@ -6,25 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
-#include "engine/audio/AudioMixer.h"
 #include "engine/math/Vector3.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UITweener.h"
+#include "game/framework/ControlMethods.h"
 #include "game/framework/MonoBase.h"
-#include "game/jobs/ExtraTimeHandler.h"
-#include "game/vehicles/PlayerHandler.h"
 
+namespace engine {
+class SceneObject;
+class Transform;
+class UILabel;
+class UITweener;
+}  // namespace engine
+class ExtraTimeHandler;
+class PlayerHandler;
 
 class GameManager : public MonoBase {
   ENGINE_COMPONENT(GameManager)
 
  public:
   /// The touch control method, stored in SettingsStore::ControlMethod.
-  enum class ControlMethods { Joystick = 0, Tilt = 1 };
+  using ControlMethods = ::ControlMethods;
 
   static engine::Ref<GameManager> Instance;
 
@@ -146,5 +149,3 @@ class GameManager : public MonoBase {
 
   bool m_wasPausedBeforeBackscreen = false;
 };
-
-inline engine::Ref<GameManager> GameManager::Instance;

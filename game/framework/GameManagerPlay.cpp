@@ -1,10 +1,13 @@
 // GameManager: pause and mute, the back key, vehicle and walking mode, control settings,
 // per-frame work and the quit statistics.
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/formats/NumberFormat.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UITweener.h"
 #include "engine/ui/UIWidget.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/controls/CameraManager.h"
@@ -20,6 +23,8 @@
 #include "game/promo/IAS_Manager.h"
 #include "game/promo/RatingHandler.h"
 #include "game/vehicles/PlayerHandler.h"
+#include "game/vehicles/TrailerController.h"
+#include "game/vehicles/VehicleData.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/world/TrafficLaneManager.h"
 

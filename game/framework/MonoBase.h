@@ -7,10 +7,14 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+
+namespace engine {
+class Rigidbody;
+}
 
 class GameManager;
 class AnalyticsStore;

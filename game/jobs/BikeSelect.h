@@ -1,5 +1,6 @@
 #pragma once
-// BikeSelect: the garage screen. Declared with the member the framework calls.
+// BikeSelect: the garage screen. Declared with the member the framework calls; the screen is not
+// built yet (BikeSelect.cpp).
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
@@ -14,12 +15,8 @@ class BikeSelect : public MonoBase {
   BikeSelect() = default;
 
   /// Redraws the garage screen. Not built yet: does nothing.
-  virtual void UpdateScreen() {}
+  virtual void UpdateScreen();
 
  protected:
-  void Awake() override {
-    if (!self) self = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<BikeSelect> BikeSelect::self;

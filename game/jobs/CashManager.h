@@ -1,5 +1,6 @@
 #pragma once
-// CashManager: the player's cash. Declared with the members the framework calls.
+// CashManager: the player's cash. Declared with the members the framework calls; the award is
+// not built yet (CashManager.cpp).
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
@@ -14,14 +15,10 @@ class CashManager : public MonoBase {
   CashManager() = default;
 
   /// Awards `inVal` cash with its sound, flash and sparkles.
-  static void CashRoutine(int inVal) {
-    if (lastInstance) lastInstance->Award(inVal);
-  }
+  static void CashRoutine(int inVal);
 
  protected:
   /// The award itself. Not built yet: does nothing; virtual so tests can record it.
-  virtual void Award(int /*inVal*/) {}
-  void Start() override { lastInstance = this; }
+  virtual void Award(int inVal);
+  void Start() override;
 };
-
-inline engine::Ref<CashManager> CashManager::lastInstance;

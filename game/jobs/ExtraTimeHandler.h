@@ -1,5 +1,6 @@
 #pragma once
-// ExtraTimeHandler: the extra-time offer of a job. Declared for the game manager's field.
+// ExtraTimeHandler: the extra-time offer of a job. Declared for the game manager's field; the
+// offer is not built yet (ExtraTimeHandler.cpp).
 
 #include "game/framework/MonoBase.h"
 
@@ -10,5 +11,5 @@ class ExtraTimeHandler : public MonoBase {
   ExtraTimeHandler() = default;
 
   /// Shows the rewarded ad for extra job time. Not built yet: does nothing.
-  static void AddExtraTime() {}
+  static void AddExtraTime();
 };

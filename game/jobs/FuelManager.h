@@ -1,9 +1,13 @@
 #pragma once
-// FuelManager: the tank in miles. Declared with the members the framework calls.
+// FuelManager: the tank in miles. Declared with the members the framework calls; the tank is not
+// built yet (FuelManager.cpp).
 
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
 #include "game/framework/MonoBase.h"
+
+namespace engine {
+class SceneObject;
+}
 
 class FuelManager : public MonoBase {
   ENGINE_COMPONENT(FuelManager)
@@ -17,12 +21,8 @@ class FuelManager : public MonoBase {
   FuelManager() = default;
 
   /// Tops a tank below half up to half. Not built yet: does nothing.
-  virtual void SetMinFuel() {}
+  virtual void SetMinFuel();
 
  protected:
-  void Awake() override {
-    if (!Instance) Instance = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<FuelManager> FuelManager::Instance;

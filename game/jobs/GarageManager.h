@@ -1,6 +1,6 @@
 #pragma once
 // GarageManager: the garage and vehicle selection. Declared with the members the framework
-// calls; the garage itself comes with its own work.
+// calls; the garage itself is not built yet (GarageManager.cpp).
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
@@ -16,24 +16,20 @@ class GarageManager : public MonoBase {
   GarageManager() = default;
 
   /// Opens the garage. Not built yet: does nothing.
-  virtual void GotoGarage() {}
+  virtual void GotoGarage();
   /// Returns the vehicle to the nearest restore point. Not built yet: does nothing.
-  virtual void FlipButton() {}
+  virtual void FlipButton();
   // Virtual so tests can record the calls. Not built yet: none of them does anything.
   /// Leaves the garage with the selected vehicle.
-  virtual void SelectBike(bool /*doOverride*/) {}
+  virtual void SelectBike(bool doOverride);
   /// The HUD's garage button: records the pose, tells the flight tutorials, opens the garage.
-  virtual void GarageButton() {}
-  virtual void NextWing() {}
-  virtual void PreviousWing() {}
-  virtual void NextCar() {}
-  virtual void PreviousCar() {}
+  virtual void GarageButton();
+  virtual void NextWing();
+  virtual void PreviousWing();
+  virtual void NextCar();
+  virtual void PreviousCar();
 
  protected:
   // The garage publishes itself in its start callback.
-  void Start() override {
-    if (!Instance) Instance = this;
-  }
+  void Start() override;
 };
-
-inline engine::Ref<GarageManager> GarageManager::Instance;

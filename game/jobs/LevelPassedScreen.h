@@ -1,5 +1,6 @@
 #pragma once
-// LevelPassedScreen: the job-complete screen. Declared with the members the framework calls.
+// LevelPassedScreen: the job-complete screen. Declared with the members the framework calls; the
+// screen is not built yet (LevelPassedScreen.cpp).
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
@@ -13,12 +14,8 @@ class LevelPassedScreen : public MonoBase {
   LevelPassedScreen() = default;
 
   /// Claims the tip, or doubles it by a rewarded ad. Not built yet: does nothing.
-  virtual void Clicked(bool /*inDoubleCoins*/) {}
+  virtual void Clicked(bool inDoubleCoins);
 
  protected:
-  void Awake() override {
-    if (!self) self = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<LevelPassedScreen> LevelPassedScreen::self;

@@ -1,5 +1,6 @@
 #pragma once
-// MishMan: the passenger-job manager. Declared with the members the framework calls.
+// MishMan: the passenger-job manager. Declared with the members the framework calls; the jobs are
+// not built yet (MishMan.cpp).
 
 #include <string>
 
@@ -18,18 +19,14 @@ class MishMan : public MonoBase {
   MishMan() = default;
 
   /// Fails the running job. Not built yet: only the running flag is cleared.
-  virtual void MissionFailed(const std::string& /*Reason*/, bool /*Silent*/) { IsInMission = false; }
+  virtual void MissionFailed(const std::string& Reason, bool Silent);
   /// Clears job state. Not built yet: does nothing.
-  virtual void Cleanup() {}
+  virtual void Cleanup();
   /// Starts the offered job. Not built yet: does nothing.
-  virtual void AcceptMission() {}
+  virtual void AcceptMission();
   /// Turns the offered job down. Not built yet: does nothing.
-  virtual void DeclineMission() {}
+  virtual void DeclineMission();
 
  protected:
-  void Awake() override {
-    if (!Instance) Instance = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<MishMan> MishMan::Instance;

@@ -1,5 +1,6 @@
 #pragma once
-// NagManager: gifts and prompts on timers. Declared with the members the framework uses.
+// NagManager: gifts and prompts on timers. Declared with the members the framework uses; the
+// gifts and prompts are not built yet (NagManager.cpp).
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
@@ -17,7 +18,5 @@ class NagManager : public MonoBase {
 
  protected:
   // The last instance wins.
-  void Awake() override { self = this; }
+  void Awake() override;
 };
-
-inline engine::Ref<NagManager> NagManager::self;

@@ -1,5 +1,6 @@
 #pragma once
-// PedSounds: passenger and pedestrian voices. Declared for the behaviour base's shortcut.
+// PedSounds: passenger and pedestrian voices. Declared for the behaviour base's shortcut; the
+// voices are not built yet (PedSounds.cpp).
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -13,7 +14,5 @@ class PedSounds : public engine::Behaviour {
 
  protected:
   // The last instance wins.
-  void Awake() override { Instance = this; }
+  void Awake() override;
 };
-
-inline engine::Ref<PedSounds> PedSounds::Instance;

@@ -1,5 +1,6 @@
 #pragma once
-// RefuelScreen: the out-of-fuel screen. Declared with the members the framework calls.
+// RefuelScreen: the out-of-fuel screen. Declared with the members the framework calls; the screen
+// is not built yet (RefuelScreen.cpp).
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
@@ -13,12 +14,8 @@ class RefuelScreen : public MonoBase {
   RefuelScreen() = default;
 
   /// Refuels, or doubles the refuel by a rewarded ad. Not built yet: does nothing.
-  virtual void Clicked(bool /*inDoubleFuel*/) {}
+  virtual void Clicked(bool inDoubleFuel);
 
  protected:
-  void Awake() override {
-    if (!self) self = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<RefuelScreen> RefuelScreen::self;

@@ -1,5 +1,6 @@
 #pragma once
-// RefuelingButton: the timed refuel button. Declared with the member the framework calls.
+// RefuelingButton: the timed refuel button. Declared with the member the framework calls; its
+// timer is not built yet (RefuelingButton.cpp).
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
@@ -14,10 +15,8 @@ class RefuelingButton : public MonoBase {
   RefuelingButton() = default;
 
   /// Refuels once the button is ready. Not built yet: does nothing.
-  virtual void RefuelButtonClick() {}
+  virtual void RefuelButtonClick();
 
  protected:
-  void Awake() override { Instance = this; }
+  void Awake() override;
 };
-
-inline engine::Ref<RefuelingButton> RefuelingButton::Instance;

@@ -1,5 +1,6 @@
 #pragma once
-// IAS_Handler: a promo picture of the interface. Declared with the member the framework calls.
+// IAS_Handler: a promo picture of the interface. Declared with the member the framework calls;
+// the store link is not built yet (IAS_Handler.cpp).
 
 #include "engine/core/Behaviour.h"
 
@@ -10,5 +11,5 @@ class IAS_Handler : public engine::Behaviour {
   IAS_Handler() = default;
 
   /// Opens the promoted game's store page. Not built yet: does nothing; virtual for tests.
-  virtual void OnControllerSelect() {}
+  virtual void OnControllerSelect();
 };

@@ -1,13 +1,12 @@
 #pragma once
-// IAS_Manager: the cross-promotion manager. Declared with the member the framework calls.
+// IAS_Manager: the cross-promotion manager. Declared with the member the framework calls; the
+// promo widgets are not built yet (IAS_Manager.cpp).
 
 #include <string>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-
-/// The promo slot sizes.
-enum class IASAdSize { Square, Tall };
+#include "game/promo/IASAdSize.h"
 
 class IAS_Manager : public engine::Behaviour {
   ENGINE_COMPONENT(IAS_Manager)
@@ -17,12 +16,8 @@ class IAS_Manager : public engine::Behaviour {
   IAS_Manager() = default;
 
   /// Refreshes the promo widgets of one size. Not built yet: does nothing.
-  static void RefreshBanners(IASAdSize /*size*/, bool /*forceChangeActive*/, const std::string& /*customData*/ = {}) {}
+  static void RefreshBanners(IASAdSize size, bool forceChangeActive, const std::string& customData = {});
 
  protected:
-  void Awake() override {
-    if (!Instance) Instance = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<IAS_Manager> IAS_Manager::Instance;

@@ -1,5 +1,6 @@
 #pragma once
-// RatingHandler: the rating prompt and store links. Declared with the members the framework calls.
+// RatingHandler: the rating prompt and store links. Declared with the members the framework
+// calls; the links are not built yet (RatingHandler.cpp).
 
 #include "game/framework/MonoBase.h"
 
@@ -10,7 +11,7 @@ class RatingHandler : public MonoBase {
   RatingHandler() = default;
 
   /// Opens the store's rating page. Not built yet: does nothing.
-  static void OpenRateLinkURL() {}
+  static void OpenRateLinkURL();
   /// Opens the maker's page on the store. Not built yet: does nothing.
-  static void OpenMoreGamesLink() {}
+  static void OpenMoreGamesLink();
 };

@@ -1,5 +1,6 @@
 #pragma once
-// FlightMonitor: the flight tutorials. Declared with the members the framework reads and calls.
+// FlightMonitor: the flight tutorials. Declared with the members the framework reads and calls;
+// the tutorials themselves are not built yet (FlightMonitor.cpp).
 
 #include "game/framework/MonoBase.h"
 
@@ -8,15 +9,15 @@ class FlightMonitor : public MonoBase {
 
  public:
   // Which tutorial shows: take-off, air brake, new vehicle (the fourth is never raised).
-  static inline bool isShowing1 = false;
-  static inline bool isShowing2 = false;
-  static inline bool isShowing3 = false;
-  static inline bool isShowing4 = false;
+  static bool isShowing1;
+  static bool isShowing2;
+  static bool isShowing3;
+  static bool isShowing4;
 
   FlightMonitor() = default;
 
   static bool showingAnyTutorial() { return isShowing1 || isShowing2 || isShowing3 || isShowing4; }
 
   /// Closes the take-off tutorial. Not built yet: only its flag is cleared.
-  static void Tutorial1Callback() { isShowing1 = false; }
+  static void Tutorial1Callback();
 };

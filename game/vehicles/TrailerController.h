@@ -1,6 +1,6 @@
 #pragma once
 // TrailerController: a trailer on the vehicle's hitch. Declared for the vehicle record; towing
-// and cargo come with the trailer's own work.
+// and cargo are not built yet and come with the trailer's own work.
 
 #include "engine/core/Behaviour.h"
 

@@ -4,8 +4,11 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
-#include "game/vehicles/TrailerController.h"
+
+namespace engine {
+class Transform;
+}
+class TrailerController;
 
 class VehicleData : public engine::Behaviour {
   ENGINE_COMPONENT(VehicleData)

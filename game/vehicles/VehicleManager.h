@@ -1,20 +1,21 @@
 #pragma once
 // VehicleManager: the one active vehicle, spawning and mileage. Declared with the members the
-// framework calls; spawning and mileage come with the vehicle manager's own work.
+// framework calls; spawning, mileage and the sirens' sound are not built yet (VehicleManager.cpp).
 
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "game/framework/save/AnalyticsStore.h"
 #include "game/framework/MonoBase.h"
+#include "game/vehicles/SirenTypes.h"
 #include "game/vehicles/SpawnLoc.h"
-#include "game/vehicles/VehicleData.h"
+
+class VehicleData;
 
 class VehicleManager : public MonoBase {
   ENGINE_COMPONENT(VehicleManager)
 
  public:
-  enum class SirenTypes { None = 0, Stinger = 1, Wail = 2, Yelp = 3 };
+  using SirenTypes = ::SirenTypes;
 
   static engine::Ref<VehicleManager> Instance;
 
@@ -31,28 +32,19 @@ class VehicleManager : public MonoBase {
 
   // Virtual so tests can record the calls.
   /// Spawns the saved vehicle choice at SpawnLoc::AUTO.
-  virtual void LoadSavedVehicleSelection() {
-    AnalyticsStore* record = settings();
-    SimpleSpawn("LoadSavedVehicleSelection", SpawnLoc::AUTO, record ? record->LastSelectedVehicleID : -1);
-  }
+  virtual void LoadSavedVehicleSelection();
   /// Spawns a roster entry (overrideID -1: the active id). Not built yet: does nothing.
-  virtual void SimpleSpawn(const std::string& /*logSource*/, SpawnLoc /*inLoc*/, int /*overrideID*/) {}
+  virtual void SimpleSpawn(const std::string& logSource, SpawnLoc inLoc, int overrideID);
   /// Stores the mileage. Not built yet: does nothing.
-  virtual void SaveDriveDistance() {}
+  virtual void SaveDriveDistance();
   /// The active vehicle carries a siren. Not built yet: no vehicle has one.
-  virtual bool HasActiveVehicleGotSiren() { return false; }
+  virtual bool HasActiveVehicleGotSiren();
   /// Signed speed in mph, negative when reversing. Not built yet: 0 without a vehicle controller.
-  virtual float GetSpeed() const { return 0.0f; }
+  virtual float GetSpeed() const;
   bool IsActiveVehicleSirenOn() const { return activeSirenType != SirenTypes::None; }
   /// Sets the siren; None without a siren. Not built yet: only the type is kept (no sound, no label).
-  virtual void ChangeSirenType(SirenTypes type) {
-    activeSirenType = HasActiveVehicleGotSiren() ? type : SirenTypes::None;
-  }
+  virtual void ChangeSirenType(SirenTypes type);
 
  protected:
-  void Awake() override {
-    if (!Instance) Instance = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<VehicleManager> VehicleManager::Instance;

@@ -1,5 +1,6 @@
 #pragma once
-// WingStateHandler: a vehicle's wing set. Declared with the members the framework calls.
+// WingStateHandler: a vehicle's wing set. Declared with the members the framework calls; folding
+// and its sound are not built yet (WingStateHandler.cpp).
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
@@ -17,13 +18,9 @@ class WingStateHandler : public MonoBase {
   WingStateHandler() = default;
 
   /// Deploys when `force`, else flips. Not built yet: only the flag changes (no fold, no sound).
-  virtual void ToggleWingState(bool force, bool /*viaPlayerInteraction*/) {
-    IsWingsDeployed = force ? true : !IsWingsDeployed;
-  }
+  virtual void ToggleWingState(bool force, bool viaPlayerInteraction);
 
  protected:
-  void OnEnable() override { Instance = this; }
-  void OnDisable() override { IsWingsDeployed = false; }
+  void OnEnable() override;
+  void OnDisable() override;
 };
-
-inline engine::Ref<WingStateHandler> WingStateHandler::Instance;

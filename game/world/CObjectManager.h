@@ -1,6 +1,6 @@
 #pragma once
 // CObjectManager: the world grid that switches world objects on around the camera. Declared
-// with the members the quality switch calls; the grid comes with its own work.
+// with the members the quality switch calls; the grid is not built yet (CObjectManager.cpp).
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -11,18 +11,14 @@ class CObjectManager : public engine::Behaviour {
  public:
   static engine::Ref<CObjectManager> Instance;
   /// Fences already removed in this run.
-  inline static bool deletedFenceColliders = false;
+  static bool deletedFenceColliders;
 
   CObjectManager() = default;
 
   /// Removes the knock-down fences from the cells, once per run. Not built yet: only marks the
   /// removal as done.
-  static void DeleteFenceColliders() { deletedFenceColliders = true; }
+  static void DeleteFenceColliders();
 
  protected:
-  void Awake() override {
-    if (!Instance) Instance = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<CObjectManager> CObjectManager::Instance;

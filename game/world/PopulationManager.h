@@ -1,5 +1,6 @@
 #pragma once
-// PopulationManager: the ambient pedestrians. Declared for the behaviour base's shortcut.
+// PopulationManager: the ambient pedestrians. Declared for the behaviour base's shortcut; the
+// pedestrians are not built yet (PopulationManager.cpp).
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -12,9 +13,5 @@ class PopulationManager : public engine::Behaviour {
   PopulationManager() = default;
 
  protected:
-  void Awake() override {
-    if (!Instance) Instance = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<PopulationManager> PopulationManager::Instance;

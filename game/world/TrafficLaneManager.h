@@ -1,13 +1,15 @@
 #pragma once
 // TrafficLaneManager: the scene's AI traffic. Declared with the members the framework calls;
-// lanes, spawning and despawning come with the traffic's own work.
+// lanes, spawning and despawning are not built yet (TrafficLaneManager.cpp).
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
+
+namespace engine {
+class Transform;
+}
 
 class TrafficLaneManager : public engine::Behaviour {
   ENGINE_COMPONENT(TrafficLaneManager)
@@ -24,24 +26,16 @@ class TrafficLaneManager : public engine::Behaviour {
 
   // Virtual so tests can stand in for the traffic.
   /// Selects the road network of map `MapID`. Not built yet: does nothing.
-  virtual void SetActiveMap(int /*MapID*/) {}
+  virtual void SetActiveMap(int MapID);
   /// Removes every traffic vehicle. Not built yet: only the count is reset.
-  virtual void DespawnAllTraffic() { TotalAIVehicles = 0; }
-  virtual void ClearMonitoredTransforms() { monitoredTransforms.clear(); }
-  virtual void AddMonitoredTransform(engine::Transform* InTransform) {
-    if (InTransform && std::find(monitoredTransforms.begin(), monitoredTransforms.end(), InTransform) == monitoredTransforms.end())
-      monitoredTransforms.emplace_back(InTransform);
-  }
-  virtual void RemoveMonitoredTransform(engine::Transform* InTransform) {
-    std::erase_if(monitoredTransforms, [&](const engine::Ref<engine::Transform>& t) { return t.get() == InTransform; });
-  }
+  virtual void DespawnAllTraffic();
+  virtual void ClearMonitoredTransforms();
+  /// Adds `InTransform` once; null is ignored.
+  virtual void AddMonitoredTransform(engine::Transform* InTransform);
+  virtual void RemoveMonitoredTransform(engine::Transform* InTransform);
   /// Spawns one traffic vehicle (-1: any road and lane). Not built yet: spawns nothing.
-  virtual void SpawnRandomTrafficVehicle(int /*ForceRoad*/, int /*ForceLane*/) {}
+  virtual void SpawnRandomTrafficVehicle(int ForceRoad, int ForceLane);
 
  protected:
-  void Awake() override {
-    if (!Instance) Instance = this;
-  }
+  void Awake() override;
 };
-
-inline engine::Ref<TrafficLaneManager> TrafficLaneManager::Instance;

@@ -61,27 +61,4 @@ engine::RgbaImage LoadPng(const std::string& path) {
   return decoded ? decoded.Value() : engine::RgbaImage{};
 }
 
-Rgb PixelAt(const engine::RgbaImage& image, int x, int y) {
-  if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) return {};
-  const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
-  return {p[0], p[1], p[2]};
-}
-
-Rgb MeanAround(const engine::RgbaImage& image, int x, int y, int half) {
-  long r = 0, g = 0, b = 0, n = 0;
-  for (int dy = -half; dy <= half; ++dy)
-    for (int dx = -half; dx <= half; ++dx) {
-      Rgb p = PixelAt(image, x + dx, y + dy);
-      r += p.r;
-      g += p.g;
-      b += p.b;
-      ++n;
-    }
-  return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
-}
-
-bool Near(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
 }  // namespace zindle::test

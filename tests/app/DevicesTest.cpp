@@ -13,12 +13,10 @@
 #include "engine/input/InputDevices.h"
 #include "engine/platform/SdlAudioBackend.h"
 #include "engine/platform/SdlEvents.h"
-#include "engine/render/gl/SpriteArt.h"
 #include "app/Program.h"
-#include "engine/storage/KeyValueStore.h"
-#include "game/framework/save/GameStore.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -177,18 +175,16 @@ TEST_F(SdlEventsTest, ControllersArriveWithTheirNameAxesAndButtonsAndLeave) {
 TEST(SdlPointer, ClickOnTheMenuButtonEntersTheMap) {
   ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
   {
-    engine::Runtime runtime;
+    zindle::test::GameRuntime runtime;
     auto events = std::make_shared<engine::SdlEvents>();
     events->SetWindowSize(1280, 720);
     events->onPointer = [&runtime](const engine::PointerEvent& e) { zindle::app::RoutePointer(runtime, e); };
     runtime.AddSystem(events);
     zindle::app::AddProgramSystems(runtime, nullptr, nullptr);
-    auto store = engine::KeyValueStore::InMemory();
     SettingsStore answered;
     answered.personalisedAds = 2;  // the consent question is answered: the game opens on its menu
-    store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
-                     SaveDataManager().EncryptData(answered));
-    GameStore::Attach(runtime, std::move(store));
+    runtime.store().SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
+                              SaveDataManager().EncryptData(answered));
     runtime.Build(zindle::app::BuildStartScene);
     runtime.Frames(5, 1.0 / 60);
     auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
@@ -209,32 +205,6 @@ TEST(SdlPointer, ClickOnTheMenuButtonEntersTheMap) {
     runtime.RemoveSystem(events.get());
   }
   SDL_Quit();
-}
-
-TEST(SpriteArt, NamesPickShapesAndShapesAreCleanlyCut) {
-  struct Case {
-    const char* name;
-    engine::SpriteShape shape;
-  };
-  const Case cases[] = {
-      {"button", engine::SpriteShape::Panel},        {"Arrow_Left", engine::SpriteShape::Arrow},
-      {"icon_close", engine::SpriteShape::Cross},    {"joystick_knob", engine::SpriteShape::Circle},
-      {"star_gold", engine::SpriteShape::Star},      {"progress_fill", engine::SpriteShape::Bar},
-      {"white", engine::SpriteShape::Square},
-  };
-  for (const Case& c : cases) EXPECT_EQ(engine::SpriteShapeFor(c.name), c.shape) << c.name;
-
-  // A circle: opaque white in the middle, transparent in the corners.
-  auto px = engine::DrawSpriteArt("circle", 32, 32);
-  auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * 32 + x) * 4 + 3]; };
-  EXPECT_EQ(alpha(16, 16), 255);
-  EXPECT_EQ(px[(16 * 32 + 16) * 4], 255);
-  EXPECT_EQ(alpha(0, 0), 0);
-  EXPECT_EQ(alpha(31, 31), 0);
-  // A panel fills its edges but rounds its corners.
-  auto panel = engine::DrawSpriteArt("button", 64, 64);
-  EXPECT_EQ(panel[(32 * 64 + 1) * 4 + 3], 255);
-  EXPECT_EQ(panel[3], 0);
 }
 
 }  // namespace

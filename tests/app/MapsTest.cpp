@@ -13,6 +13,7 @@
 #include "game/content/Terrain.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ScreenManager.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(Maps, RaysDownMeetGroundRoadsAndBuildingsOfTheMapInPlay) {
       {"coast slope under the sea", 1, 300, -300, "TerrainCollider", shore - 0.5f, shore + 0.5f},
   };
   for (int map = 0; map < 2; ++map) {
-    engine::Runtime runtime;
+    zindle::test::GameRuntime runtime;
     EnterMap(runtime, map);
     const float offsetX = map * 2000.0f;  // the coast root sits 2 km east of the city's
     for (const Probe& p : probes) {
@@ -72,7 +73,7 @@ TEST(Maps, RaysDownMeetGroundRoadsAndBuildingsOfTheMapInPlay) {
 
 // A body dropped on the street comes to rest on it rather than falling through the world.
 TEST(Maps, ABodyDroppedOnTheStreetRestsOnIt) {
-  engine::Runtime runtime;
+  zindle::test::GameRuntime runtime;
   EnterMap(runtime, 0);
   engine::SceneObject* crate = runtime.scene().CreateObject("Crate");
   crate->transform()->SetPosition({0, 3, 50});

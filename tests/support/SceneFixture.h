@@ -14,12 +14,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
+#include "engine/worlds/Worlds.h"
 #include "tests/support/LogCapture.h"
 
 namespace zindle::test {
 
 class SceneFixture : public ::testing::Test {
  protected:
+  // The worlds come before any scene, as in the program, so the colliders a test builds find theirs.
+  SceneFixture() { engine::AttachWorlds(runtime); }
+
   /// Frame time of Step(): 1/60 s unless a test changes it.
   double frameTime = 1.0 / 60.0;
 

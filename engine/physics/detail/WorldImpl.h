@@ -1,5 +1,6 @@
 #pragma once
-// Private to engine/physics: the world's state behind PhysicsWorld, shared by its .cpp files.
+// Private to engine/physics: the world's state behind PhysicsWorld, shared by the files that
+// implement it (PhysicsWorld.cpp, PhysicsStep.cpp, PhysicsQueries.cpp) and by the components.
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 

@@ -1,18 +1,16 @@
 #include "engine/render/gl/GLRenderer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/platform/GraphicsContext.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GLCommon.h"
+#include "engine/render/gl/GLOverlay.h"
 #include "engine/render/gl/GLScenePass.h"
 #include "engine/render/gl/GLUiPass.h"
 #include "engine/render/gl/TrueTypeFont.h"
-#include "engine/services/AdsService.h"
-#include "engine/services/ServiceHub.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 
@@ -27,6 +25,7 @@ struct GLRenderer::Impl {
   GLuint fbo = 0, colour = 0, depth = 0;
   int fboWidth = 0, fboHeight = 0;
   UIDrawList drawList;
+  std::vector<std::shared_ptr<GLOverlay>> overlays;
   int frame = 0;
 
   ~Impl() { DropTarget(); }
@@ -66,62 +65,6 @@ struct GLRenderer::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     return true;
   }
-
-  void DrawBanner(const BannerState& banner, int w, int h) {
-    // The desktop stand-in for a banner: a labelled strip where the banner view sits (1 dp = 1 px).
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    float bw = banner.widthPx > 0 ? banner.widthPx
-               : banner.size.width == AdSize::kFullWidth ? fw
-                                                          : static_cast<float>(banner.size.width);
-    float bh = banner.heightPx > 0 ? banner.heightPx : banner.size.height > 0 ? static_cast<float>(banner.size.height) : 50;
-    bw = std::min(bw, fw);
-    bh = std::min(bh, fh);
-    float left = (fw - bw) * 0.5f, top = 0;  // from the top-left corner, as the service places it
-    if (banner.placedByXY) {
-      left = static_cast<float>(banner.x);
-      top = static_cast<float>(banner.y);
-    } else {
-      switch (banner.position) {
-        case AdPosition::Top: break;
-        case AdPosition::Bottom: top = fh - bh; break;
-        case AdPosition::TopLeft: left = 0; break;
-        case AdPosition::TopRight: left = fw - bw; break;
-        case AdPosition::BottomLeft: left = 0; top = fh - bh; break;
-        case AdPosition::BottomRight: left = fw - bw; top = fh - bh; break;
-        case AdPosition::Center: top = (fh - bh) * 0.5f; break;
-      }
-    }
-    const float y0 = fh - top - bh, y1 = fh - top;  // window pixels run up from the bottom
-    ui.Rect(left, y0, left + bw, y1, Color(0.98f, 0.75f, 0.1f, 1));
-    ui.Rect(left + 2, y0 + 2, left + bw - 2, y1 - 2, Color(0.12f, 0.13f, 0.17f, 1));
-    const float size = std::min(18.0f, bh * 0.45f);
-    const std::string text = "Test Banner  " + banner.adUnitId;
-    float width = ui.MeasureText(text, size);
-    ui.Text(text, left + (bw - width) * 0.5f, y0 + (bh - size) * 0.5f + size * 0.2f, size, Color::white);
-  }
-
-  void DrawAdCard(const ShownAdCard& card, int w, int h) {
-    // The desktop stand-in for a full-screen ad: a card that says what it is and when it goes.
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    const float unit = fh / 720.0f;
-    ui.Rect(0, 0, fw, fh, Color(0.08f, 0.09f, 0.12f, 1));
-    ui.Rect(fw * 0.15f, fh * 0.2f, fw * 0.85f, fh * 0.8f, Color(0.95f, 0.95f, 0.97f, 1));
-    ui.Rect(fw * 0.15f, fh * 0.72f, fw * 0.85f, fh * 0.8f, Color(0.98f, 0.75f, 0.1f, 1));
-    auto centred = [&](const std::string& text, float y, float size, const Color& c, bool bold) {
-      float width = ui.MeasureText(text, size, bold);
-      ui.Text(text, (fw - width) * 0.5f, y, size, c, bold);
-    };
-    const Color ink(0.1f, 0.1f, 0.12f, 1);
-    centred("Test Ad", fh * 0.74f, 34 * unit, ink, true);
-    std::string kind(AdKindName(card.kind));
-    if (!kind.empty()) kind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
-    centred(kind, fh * 0.56f, 44 * unit, ink, true);
-    centred(card.adUnitId, fh * 0.46f, 22 * unit, Color(0.35f, 0.35f, 0.4f, 1), false);
-    if (card.remainingSeconds > 0) {
-      int s = static_cast<int>(std::ceil(card.remainingSeconds));
-      centred("Closes in " + std::to_string(s) + " s", fh * 0.28f, 26 * unit, ink, false);
-    }
-  }
 };
 
 GLRenderer::GLRenderer(GraphicsContext& context, std::shared_ptr<const TrueTypeFont> font)
@@ -136,6 +79,10 @@ GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::ok() const { return m_impl->error.empty(); }
 const std::string& GLRenderer::error() const { return m_impl->error; }
+
+void GLRenderer::AddOverlay(std::shared_ptr<GLOverlay> overlay) {
+  if (overlay) m_impl->overlays.push_back(std::move(overlay));
+}
 
 void GLRenderer::Render(Runtime& runtime) { DrawFrame(runtime, true); }
 
@@ -170,11 +117,8 @@ void GLRenderer::DrawFrame(Runtime& runtime, bool present) {
     items += static_cast<int>(d.drawList.size());
     d.ui.DrawList(*root, d.drawList);
   }
-  if (ServiceHub* hub = ServiceHub::Current()) {
-    for (const BannerState& banner : hub->Ads().Banners())
-      if (banner.loaded && banner.visible) d.DrawBanner(banner, w, h);
-    if (std::optional<ShownAdCard> card = hub->Ads().ShowingAd()) d.DrawAdCard(*card, w, h);
-  }
+  GLOverlayCanvas canvas(d.ui, w, h);
+  for (const std::shared_ptr<GLOverlay>& overlay : d.overlays) overlay->Draw(runtime, canvas);
   int uiCalls = d.ui.End();
   m_stats = {scene.drawCalls + uiCalls, scene.triangles + d.ui.quads() * 2, items};
 

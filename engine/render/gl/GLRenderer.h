@@ -2,10 +2,9 @@
 // The OpenGL 3.3 core renderer of the desktop program. At the Render point of each frame it
 // draws the main camera's view of the scene (meshes with simple lighting, lines, particles as
 // billboards), then every UI root's widgets in the 1280 x 720 virtual screen scaled to the
-// target, then the test strips of visible banner ads and the full-screen test card of an ad that
-// is showing. It draws into the current
-// context: the window's back buffer, or a framebuffer of its own when the context has no
-// surface (headless screenshots). Construct it with the context current.
+// target, then the overlays the program attached (its test ads), in the order attached. It
+// draws into the current context: the window's back buffer, or a framebuffer of its own when
+// the context has no surface (headless screenshots). Construct it with the context current.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +17,7 @@
 
 namespace engine {
 
+class GLOverlay;
 class GraphicsContext;
 class TrueTypeFont;
 class UIRoot;
@@ -42,6 +42,9 @@ class GLRenderer final : public RuntimeSystem {
   void CaptureNextFrame() { m_captureNext = true; }
   /// The last captured frame, rows top to bottom; empty before any capture.
   const RgbaImage& capturedImage() const { return m_captured; }
+  /// Draws `overlay` over the widgets in every later frame, after the overlays attached before
+  /// it (a null overlay is ignored).
+  void AddOverlay(std::shared_ptr<GLOverlay> overlay);
   /// Draws one frame now (Render does this) and presents it unless `present` is false.
   void DrawFrame(Runtime& runtime, bool present = true);
   const RenderStats& stats() const { return m_stats; }

@@ -1,6 +1,8 @@
 #include "game/framework/feedback/ClickLockManager.h"
 
 #include "engine/core/Time.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 #include "game/framework/feedback/AdBannerOverlay.h"
 #include "game/framework/feedback/MessagePopupManager.h"
 

@@ -8,9 +8,12 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UISprite.h"
+
+namespace engine {
+class SceneObject;
+class UILabel;
+class UISprite;
+}  // namespace engine
 
 class ClickLockManager : public engine::Behaviour {
   ENGINE_COMPONENT(ClickLockManager)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/math/Mathf.h"
+#include "engine/ui/UILabel.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "game/vehicles/VehicleManager.h"
 

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "engine/ui/UILabel.h"
 #include "game/framework/MonoBase.h"
+
+namespace engine {
+class UILabel;
+}
 
 class IngameLabelManager : public MonoBase {
   ENGINE_COMPONENT(IngameLabelManager)

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "game/framework/feedback/SoundManager.h"
 

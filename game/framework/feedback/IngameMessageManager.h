@@ -8,10 +8,13 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UIPanel.h"
-#include "engine/ui/UISprite.h"
+
+namespace engine {
+class SceneObject;
+class UILabel;
+class UIPanel;
+class UISprite;
+}  // namespace engine
 
 struct QueuedIngameMessageStorage {
   std::string Message;

@@ -1,5 +1,6 @@
 #include "game/framework/feedback/MessagePopupManager.h"
 
+#include "engine/ui/UILabel.h"
 #include "game/framework/feedback/AdBannerOverlay.h"
 #include "game/framework/feedback/SoundManager.h"
 

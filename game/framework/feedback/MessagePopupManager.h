@@ -7,9 +7,12 @@
 #include <string>
 
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
-#include "engine/ui/UILabel.h"
 #include "game/framework/MonoBase.h"
+
+namespace engine {
+class SceneObject;
+class UILabel;
+}  // namespace engine
 
 class MessagePopupManager : public MonoBase {
   ENGINE_COMPONENT(MessagePopupManager)

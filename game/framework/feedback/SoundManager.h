@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Vector3.h"
+
+namespace engine {
+class AudioSource;
+}
 
 class SoundManager : public engine::Behaviour {
   ENGINE_COMPONENT(SoundManager)

@@ -7,6 +7,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UIWidget.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "game/framework/feedback/SoundManager.h"
 #include "game/jobs/BikeSelect.h"

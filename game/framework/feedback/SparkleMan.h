@@ -6,9 +6,12 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/AnimationCurve.h"
-#include "engine/ui/UISprite.h"
-#include "engine/ui/UIWidget.h"
 #include "game/framework/MonoBase.h"
+
+namespace engine {
+class UISprite;
+class UIWidget;
+}  // namespace engine
 
 /// One flying sprite.
 struct SData {

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/UIWidget.h"
 
 void SuperFuntimeFadeScript::ShowSprite(float alpha) {
   if (!targetSprite) return;

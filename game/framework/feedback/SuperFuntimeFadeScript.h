@@ -3,7 +3,10 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/UIWidget.h"
+
+namespace engine {
+class UIWidget;
+}
 
 class SuperFuntimeFadeScript : public engine::Behaviour {
   ENGINE_COMPONENT(SuperFuntimeFadeScript)

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/formats/NumberFormat.h"
+#include "engine/ui/UILabel.h"
 #include "game/framework/quality/QualityThingie.h"
 
 namespace {

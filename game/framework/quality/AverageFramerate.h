@@ -6,7 +6,10 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/UILabel.h"
+
+namespace engine {
+class UILabel;
+}
 
 class AverageFramerate : public engine::Behaviour {
   ENGINE_COMPONENT(AverageFramerate)

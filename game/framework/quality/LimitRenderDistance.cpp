@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 
 void LimitRenderDistance::Awake() {
   if (!isEnabled) return;

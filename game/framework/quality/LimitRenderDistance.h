@@ -7,7 +7,10 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/render/Camera.h"
+
+namespace engine {
+class Camera;
+}
 
 struct LayerRenderLimitData {
   std::string LayerName;

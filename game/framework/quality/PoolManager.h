@@ -9,7 +9,10 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
+
+namespace engine {
+class SceneObject;
+}
 
 class PoolManager : public engine::Behaviour {
   ENGINE_COMPONENT(PoolManager)

@@ -8,6 +8,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
 #include "game/framework/quality/FlyingCone.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/quality/PoolManager.h"

@@ -8,10 +8,10 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Material.h"
-#include "engine/render/Renderer.h"
 #include "game/framework/quality/Poolable.h"
 
 namespace engine {
+class Renderer;
 class SceneObject;
 class Transform;
 }  // namespace engine

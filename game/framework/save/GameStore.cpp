@@ -1,12 +1,16 @@
 #include "game/framework/save/GameStore.h"
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 
 engine::KeyValueStore& GameStore::Get() {
   engine::Runtime& runtime = engine::Runtime::Current();
   if (GameStore* s = runtime.GetSystem<GameStore>()) return s->store();
-  engine::Log::Warning("framework", "no key-value store attached; using one in memory");
-  return Attach(runtime, engine::KeyValueStore::InMemory()).store();
+  // A missing store is a wiring fault, not bad data: an in-memory stand-in would lose every save
+  // unseen, and one that refused saves would let the player play on for nothing, so stop here.
+  engine::Log::Error("framework", "no key-value store attached to this run; attach one before building the scene");
+  std::abort();
 }
 
 GameStore& GameStore::Attach(engine::Runtime& runtime, std::unique_ptr<engine::KeyValueStore> store) {

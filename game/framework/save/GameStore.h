@@ -12,7 +12,8 @@ class GameStore : public engine::RuntimeSystem {
   explicit GameStore(std::unique_ptr<engine::KeyValueStore> store) : m_store(std::move(store)) {}
   engine::KeyValueStore& store() { return *m_store; }
 
-  /// The current Runtime's store; an in-memory one is attached when the program gave none.
+  /// The current Runtime's store. A run without one is a fault of the program: the error is
+  /// logged and the process stops, so no save goes to a store that is never written.
   static engine::KeyValueStore& Get();
   /// Attaches `store` to `runtime`, replacing the one it had.
   static GameStore& Attach(engine::Runtime& runtime, std::unique_ptr<engine::KeyValueStore> store);

@@ -38,7 +38,7 @@ engine::Result<SettingsStore> SettingsStore::FromObject(const engine::nrbf::Obje
   s.personalisedAds = *ads;
   s.SoundEnabled = *sound;
   s.MusicEnabled = *music;
-  s.ControlMethod = static_cast<GameManager::ControlMethods>(*method);
+  s.ControlMethod = static_cast<ControlMethods>(*method);
   s.IsRightHanded = *right;
   s.RotationSensitivity = *sensitivity;
   return R::Ok(s);

@@ -5,7 +5,7 @@
 
 #include "engine/formats/Nrbf.h"
 #include "engine/formats/Result.h"
-#include "game/framework/GameManager.h"
+#include "game/framework/ControlMethods.h"
 
 class SettingsStore {
  public:
@@ -13,7 +13,7 @@ class SettingsStore {
   int personalisedAds = 0;
   bool SoundEnabled = true;
   bool MusicEnabled = true;
-  GameManager::ControlMethods ControlMethod = GameManager::ControlMethods::Joystick;
+  ControlMethods ControlMethod = ControlMethods::Joystick;
   bool IsRightHanded = true;
   /// Steering sensitivity of the on-foot drag, 10 to 30.
   float RotationSensitivity = 17.0f;

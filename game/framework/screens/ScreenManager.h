@@ -7,8 +7,11 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/core/SceneObject.h"
 #include "game/framework/MonoBase.h"
+
+namespace engine {
+class SceneObject;
+}
 
 class ScreenManager : public MonoBase {
   ENGINE_COMPONENT(ScreenManager)

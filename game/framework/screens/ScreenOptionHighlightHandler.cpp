@@ -1,5 +1,7 @@
 #include "game/framework/screens/ScreenOptionHighlightHandler.h"
 
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UITexture.h"
 #include "game/controls/InputManager.h"
 #include "game/framework/screens/ButtonHandler.h"
 #include "game/framework/GameManager.h"

@@ -7,11 +7,15 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
-#include "engine/ui/UISprite.h"
-#include "engine/ui/UITexture.h"
-#include "game/framework/screens/ButtonHandler.h"
 #include "game/framework/screens/ScreenManager.h"
-#include "game/promo/IAS_Handler.h"
+
+namespace engine {
+class UISprite;
+class UITexture;
+class UIWidget;
+}  // namespace engine
+class ButtonHandler;
+class IAS_Handler;
 
 /// One navigable option: a normal button, the sensitivity bar or a promo slot.
 struct ScreenButtons {

@@ -1,6 +1,8 @@
 #include "game/framework/screens/SensitivityBarHandler.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/UIScrollBar.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/save/SaveDataManager.h"
 

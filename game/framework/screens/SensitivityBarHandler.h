@@ -4,7 +4,10 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/UIScrollBar.h"
+
+namespace engine {
+class UIScrollBar;
+}
 
 class SensitivityBarHandler : public engine::Behaviour {
   ENGINE_COMPONENT(SensitivityBarHandler)

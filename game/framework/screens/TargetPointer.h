@@ -5,12 +5,12 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SceneObject.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
 class Camera;
-}
+class SceneObject;
+}  // namespace engine
 
 class TargetPointer : public engine::Behaviour {
   ENGINE_COMPONENT(TargetPointer)

@@ -1,6 +1,7 @@
 #include "game/framework/screens/TweenOnEnable.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/UITweener.h"
 
 void TweenOnEnable::Awake() { SelfTween = GetComponent<engine::UITweener>(); }
 

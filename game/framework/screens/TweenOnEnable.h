@@ -5,7 +5,10 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/ui/UITweener.h"
+
+namespace engine {
+class UITweener;
+}
 
 class TweenOnEnable : public engine::Behaviour {
   ENGINE_COMPONENT(TweenOnEnable)

@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/UISprite.h"
 
 std::string VehicleFlicker::NextIcon(const std::string& current) const {
   if (iconNames.empty()) return current;

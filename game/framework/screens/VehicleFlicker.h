@@ -7,8 +7,11 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/AnimationCurve.h"
-#include "engine/ui/UISprite.h"
 #include "game/framework/MonoBase.h"
+
+namespace engine {
+class UISprite;
+}
 
 class VehicleFlicker : public MonoBase {
   ENGINE_COMPONENT(VehicleFlicker)

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/services/MainThreadDispatcher.h"
+#include "engine/core/MainThreadDispatcher.h"
 #include "tests/engine/net/LoopbackServer.h"
 
 namespace {

@@ -51,7 +51,8 @@ class PhysicsFixture : public SceneFixture {
  protected:
   PhysicsFixture() { frameTime = 0.02; }
 
-  engine::PhysicsWorld& world() { return engine::PhysicsWorld::Get(runtime); }
+  /// The world SceneFixture attached.
+  engine::PhysicsWorld& world() { return *engine::PhysicsWorld::Get(runtime); }
 
   /// A static box, top face at `top`, 200 m wide.
   engine::SceneObject* Ground(engine::Scene& s, float top = 0.0f) {

@@ -8,14 +8,14 @@
 #include "engine/ui/UIToggle.h"
 #include "engine/ui/UIWidget.h"
 #include "game/ads/GDPRHandler.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace zindle::test {
 namespace {
 
 using Action = GDPRHandler::ContinueAction;
 
-class GDPRHandlerTest : public SceneFixture {
+class GDPRHandlerTest : public GameFixture {
  protected:
   engine::Ref<GDPRHandler> handler;
   engine::Ref<engine::UIToggle> toggle;

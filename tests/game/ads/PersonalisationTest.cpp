@@ -5,16 +5,16 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
-#include "engine/services/FakeJavaBridge.h"
-#include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
+#include "engine/services/testing/FakeJavaBridge.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
 #include "game/content/FrameworkContent.h"
 #include "game/framework/feedback/ClickLockManager.h"
-#include "game/framework/save/GameStore.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace zindle::test {
 namespace {
@@ -28,13 +28,9 @@ constexpr const char* kAgreedEvent =
 constexpr const char* kDeclinedEvent =
     "event Tracked Buttons / Personalise Ads / Personalised: False, First Time Asked: True";
 
-class ConsentFlow : public SceneFixture {
+class ConsentFlow : public GameFixture {
  protected:
   content::FrameworkScene fw;
-
-  ConsentFlow() { GameStore::Attach(runtime, engine::KeyValueStore::InMemory()); }
-
-  engine::KeyValueStore& store() { return GameStore::Get(); }
 
   /// A start of the game over whatever the store holds; the scene of an earlier start goes.
   void StartGame() {
@@ -218,8 +214,7 @@ TEST_F(ConsentFlow, TrackingAuthorisationCompletesAtOnceClosingTheTopLockAndEndi
 }
 
 TEST(PersonalisationManagerAlone, WithoutScreenDataTheSwitchAndPanelStillFlip) {
-  engine::Runtime runtime;
-  GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
+  GameRuntime runtime;
   runtime.Build([](engine::Scene& s) { s.CreateObject("Consent")->AddComponent<PM>(); });
   runtime.Frame(1.0 / 60);
   PM& c = *PM::Instance;
@@ -238,12 +233,11 @@ TEST(PersonalisationManagerAlone, ReadsTheSdkLevelAndOpensTheAppDetailsSettings)
   using engine::JavaObject;
   using engine::JavaObjectRef;
   using engine::JavaValue;
-  engine::Runtime runtime;
-  auto hub = std::make_shared<engine::ServiceHub>();
+  GameRuntime runtime;
+  auto hub = std::make_shared<engine::DesktopServiceHub>();
   auto java = std::make_shared<engine::FakeJavaBridge>();
   hub->SetJava(java);
   runtime.AddSystem(hub);
-  GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
   java->AddClass("android.os.Build$VERSION").DefineStaticField("SDK_INT", std::int32_t{33});
 
   std::string data, started;

@@ -5,21 +5,20 @@
 
 #include "engine/input/InputDevices.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "game/content/FrameworkContent.h"
-#include "game/framework/save/GameStore.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace zindle::test {
 namespace {
 
 using S = ScreenManager::ScreenType;
 
-class FrameworkContent : public SceneFixture {
+class FrameworkContent : public GameFixture {
  protected:
   void SetUp() override {
-    GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
     Build([&](engine::Scene& s) {
       fw = content::BuildFramework(s);
       content::BuildLaterManagers(s, fw.managers->transform());

@@ -11,19 +11,17 @@
 #include "game/content/Maps.h"
 #include "game/controls/CameraManager.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/save/GameStore.h"
 #include "game/framework/feedback/SoundManager.h"
 #include "game/vehicles/PlayerHandler.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
 using Mode = CameraManager::CameraMode;
 
-class CameraContentTest : public zindle::test::SceneFixture {
+class CameraContentTest : public zindle::test::GameFixture {
  protected:
   void SetUp() override {
-    GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
     Build([&](engine::Scene& s) {
       fw = content::BuildFramework(s);
       content::BuildLaterManagers(s, fw.managers->transform());

@@ -19,7 +19,8 @@
 #include "game/framework/feedback/IngameMessageManager.h"
 #include "game/vehicles/VehicleData.h"
 #include "game/vehicles/VehicleManager.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/GameRecorders.h"
 
 namespace {
 
@@ -41,45 +42,26 @@ class TestCamera : public CameraManager {
   float ActiveVehicleMph() const override { return mph; }
 };
 
-struct ShownMessage {
-  std::string text;
-  float stay, fade;
-  bool forced, cameraIcon;
-};
-
-class RecordingMessages : public IngameMessageManager {
-  ENGINE_COMPONENT(RecordingMessages)
- public:
-  std::vector<ShownMessage> shown;
-  RecordingMessages() = default;
-  void ShowMessage(const std::string& Message, float TimeUntilFade, float TimeOfFadeInOut, bool ForceShow,
-                   bool useCameraIcon) override {
-    shown.push_back({Message, TimeUntilFade, TimeOfFadeInOut, ForceShow, useCameraIcon});
-  }
-};
-
 float HeadingOf(const Vector3& v) { return std::atan2(v.x, v.z) * 180.0f / 3.14159265f; }
 
-class CameraManagerTest : public zindle::test::SceneFixture {
+class CameraManagerTest : public zindle::test::GameFixture {
  protected:
   TestCamera* cam = nullptr;
   engine::Camera* eye = nullptr;
   WaterDetectionHandler* water = nullptr;
   InputManager* input = nullptr;
   VehicleManager* vehicles = nullptr;
-  RecordingMessages* messages = nullptr;
+  zindle::test::RecordingMessages* messages = nullptr;
   VehicleData* carData = nullptr;
   engine::Rigidbody* car = nullptr;
   engine::SceneObject* overlay = nullptr;
 
   void TearDown() override {
-    CameraManager::overrideObject = nullptr;
     engine::Time::SetTimeScale(1);
-    SceneFixture::TearDown();
+    GameFixture::TearDown();
   }
 
   void Make() {
-    if (!runtime.GetSystem<GameStore>()) GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
     Build([&](engine::Scene& s) {
       engine::SceneObject* e = s.CreateObject("Main Camera");
       e->SetTag("MainCamera");
@@ -88,7 +70,7 @@ class CameraManagerTest : public zindle::test::SceneFixture {
       water = e->AddComponent<WaterDetectionHandler>();
       input = s.CreateObject("InputManager")->AddComponent<InputManager>();
       vehicles = s.CreateObject("VehicleManager")->AddComponent<VehicleManager>();
-      messages = s.CreateObject("Messages")->AddComponent<RecordingMessages>();
+      messages = AddRecorder<zindle::test::RecordingMessages>(s, "Messages");
       engine::SceneObject* c = s.CreateObject("Car");
       carData = c->AddComponent<VehicleData>();
       car = c->AddComponent<engine::Rigidbody>();
@@ -152,7 +134,7 @@ TEST_F(CameraManagerTest, NextAngleAfterChaseIsFullViewWithItsNameShown) {
   EXPECT_EQ(cam->CameraAngle, 0);
   EXPECT_TRUE(cam->HasCameraAngleBeenChangedThisSession);
   ASSERT_EQ(messages->shown.size(), 1u);
-  const ShownMessage& m = messages->shown[0];
+  const zindle::test::ShownMessage& m = messages->shown[0];
   EXPECT_EQ(m.text, "Full View Camera");
   EXPECT_FLOAT_EQ(m.stay, 1);
   EXPECT_FLOAT_EQ(m.fade, 0.2f);
@@ -168,7 +150,7 @@ TEST_F(CameraManagerTest, NextAngleAfterChaseIsFullViewWithItsNameShown) {
 }
 
 TEST_F(CameraManagerTest, StartReadsTheSavedAngleAndAMissingKeyLeavesZero) {
-  GameStore::Attach(runtime, engine::KeyValueStore::InMemory()).store().SetInt("CameraAngle", 3);
+  store().SetInt("CameraAngle", 3);
   Make();
   Step(1);
   EXPECT_EQ(cam->CameraAngle, 3);

@@ -6,6 +6,7 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/ui/UIRoot.h"
+#include "engine/ui/UISprite.h"
 #include "game/controls/AccelerometerManager.h"
 #include "game/controls/Joystick_NGUI.h"
 #include "game/controls/VehicleAccelButtonHandler.h"

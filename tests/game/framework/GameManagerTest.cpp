@@ -11,8 +11,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UITweener.h"
 #include "engine/ui/UIWidget.h"
+#include "game/framework/quality/QualityThingie.h"
 #include "game/vehicles/PlayerHandler.h"
+#include "game/vehicles/TrailerController.h"
+#include "game/vehicles/VehicleData.h"
 #include "tests/game/framework/FrameworkFixture.h"
 
 namespace zindle::test {
@@ -34,11 +39,6 @@ class GameManagerTest : public FrameworkFixture {
       Step(1);
       if (screens().IsIngame()) return engine::Time::realtimeSinceStartupAsDouble() - start;
     }
-    return -1;
-  }
-  int IndexOf(const std::string& call) {
-    for (std::size_t i = 0; i < calls.calls.size(); ++i)
-      if (calls.calls[i] == call) return static_cast<int>(i);
     return -1;
   }
   void PressKey(KeyCode key) {
@@ -73,12 +73,11 @@ TEST(GameManagerStartUp, SensitivityAndFirstScreenFromTheSavedSettings) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.saved);
-    engine::Runtime runtime;
-    GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
+    GameRuntime runtime;
     SettingsStore saved;
     saved.RotationSensitivity = r.saved;
     saved.personalisedAds = r.personalisedAds;
-    GameStore::Get().SetString("SavedData_Settings", SaveDataManager().EncryptData(saved));
+    runtime.store().SetString("SavedData_Settings", SaveDataManager().EncryptData(saved));
     content::FrameworkScene fw;
     runtime.Build([&](engine::Scene& s) { fw = content::BuildFramework(s); });
     runtime.Frame(1.0 / 60);
@@ -141,7 +140,7 @@ TEST_F(GameManagerTest, LevelEntryWithAnInterstitialThatLoads) {
                                     "Vehicles.SaveDriveDistance", "Tilt.Calibrate",         "Camera.Mode 2",
                                     "Camera.SetAngle",        "Camera.SetInitial"};
   for (std::size_t i = 0; i + 1 < order.size(); ++i)
-    EXPECT_LT(IndexOf(order[i]), IndexOf(order[i + 1])) << order[i] << " before " << order[i + 1];
+    EXPECT_LT(calls.IndexOf(order[i]), calls.IndexOf(order[i + 1])) << order[i] << " before " << order[i + 1];
   EXPECT_TRUE(game().IsInVehicleMode);
   EXPECT_TRUE(fw.Screen(S::Ingame)->activeSelf());
   Step(2);
@@ -444,7 +443,7 @@ TEST_F(GameManagerTest, WalkingAndDrivingSwitchHudCameraPlayerAndTraffic) {
   game().SetVehicleMode(false);
   EXPECT_TRUE(calls.Has("Message Driver door blocked! Cannot get out of vehicle here."));
   EXPECT_TRUE(game().IsInVehicleMode) << "a blocked door changes nothing else";
-  EXPECT_EQ(calls.calls.size(), 1u);
+  EXPECT_EQ(calls.size(), 1u);
 
   scene().DestroyImmediate(wall);
   game().SetVehicleMode(false);

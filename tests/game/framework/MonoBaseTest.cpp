@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Rigidbody.h"
-#include "game/framework/save/GameStore.h"
 #include "game/framework/MonoBase.h"
 #include "game/framework/save/SaveDataManager.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace zindle::test {
 namespace {
@@ -27,10 +26,7 @@ class Probe : public MonoBase {
   }
 };
 
-class MonoBaseTest : public SceneFixture {
- protected:
-  MonoBaseTest() { GameStore::Attach(runtime, engine::KeyValueStore::InMemory()); }
-};
+class MonoBaseTest : public GameFixture {};
 
 TEST_F(MonoBaseTest, SetActiveActsOnlyOnAChange) {
   Probe* probe = nullptr;
@@ -97,7 +93,7 @@ TEST_F(MonoBaseTest, RecordsAreLoadedBeforeAnyOtherStart) {
     SaveDataManager writer;
     AnalyticsStore saved;
     saved.totalPlays = 7;
-    GameStore::Get().SetString("SavedData_Analytics", writer.EncryptData(saved));
+    store().SetString("SavedData_Analytics", writer.EncryptData(saved));
   }
   Probe* probe = nullptr;
   Build([&](engine::Scene& s) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 #include "tests/game/framework/feedback/FeedbackFixture.h"
 
 namespace {
@@ -162,14 +164,14 @@ namespace {
 struct BannerAds {
   std::array<bool, 2> bannerWantedVisible{false, true};
   int activeBannerRefId = 1;
-  std::vector<std::string> calls;
-  void ShowBannerAd(int slot, bool forceShow) { calls.push_back(std::to_string(slot) + (forceShow ? " forced" : " pop")); }
-  void HideBannerAd(bool isOverlay) { calls.push_back(isOverlay ? "push" : "hide"); }
+  zindle::test::CallLog calls;
+  void ShowBannerAd(int slot, bool forceShow) { calls.Add(std::to_string(slot) + (forceShow ? " forced" : " pop")); }
+  void HideBannerAd(bool isOverlay) { calls.Add(isOverlay ? "push" : "hide"); }
 };
 // The hide alone: a push would never be popped.
 struct NoBannerAds {
-  std::vector<std::string> calls;
-  void HideBannerAd(bool isOverlay) { calls.push_back(isOverlay ? "push" : "hide"); }
+  zindle::test::CallLog calls;
+  void HideBannerAd(bool isOverlay) { calls.Add(isOverlay ? "push" : "hide"); }
 };
 
 TEST(AdBannerOverlay, UsesTheAdManagersBannerMembersOnceDeclared) {
@@ -179,7 +181,7 @@ TEST(AdBannerOverlay, UsesTheAdManagersBannerMembersOnceDeclared) {
   EXPECT_FALSE(AdBannerOverlay::ActiveWantedOn(ads));
   AdBannerOverlay::HideOn(ads);
   AdBannerOverlay::ShowActiveOn(ads);
-  EXPECT_EQ(ads.calls, (std::vector<std::string>{"push", "0 pop"}));
+  EXPECT_EQ(ads.calls.Calls(), (std::vector<std::string>{"push", "0 pop"}));
 
   NoBannerAds none;
   EXPECT_FALSE(AdBannerOverlay::ActiveWantedOn(none));

@@ -4,47 +4,19 @@
 
 #include <memory>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "game/content/FeedbackContent.h"
 #include "game/content/Sounds.h"
 #include "game/framework/feedback/AdBannerOverlay.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "game/framework/feedback/SoundManager.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/GameRecorders.h"
 
 namespace zindle::test {
 
-/// Banner calls as the ad manager answers them: the first push remembers whether the banner
-/// was wanted, the last pop restores it.
-class RecordingBanner : public AdBannerOverlay {
- public:
-  bool adManager = true;
-  bool wanted = true;
-  int depth = 0;
-  bool previous = false;
-  int hides = 0;
-  int shows = 0;
-
-  bool HasAdManager() const override { return adManager; }
-  bool IsActiveBannerWanted() const override { return wanted; }
-  void HideAsOverlay() override {
-    ++hides;
-    if (depth == 0) previous = wanted;
-    ++depth;
-    wanted = false;
-  }
-  void ShowActiveBanner() override {
-    ++shows;
-    if (depth <= 0) {
-      wanted = true;
-      depth = 0;
-      return;
-    }
-    if (--depth == 0) wanted = previous;
-  }
-};
-
-class FeedbackFixture : public SceneFixture {
+class FeedbackFixture : public GameFixture {
  protected:
   std::shared_ptr<RecordingBanner> banner = std::make_shared<RecordingBanner>();
   engine::Ref<SoundManager> sound;

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/framework/feedback/IngameLabelManager.h"
 #include "tests/game/framework/feedback/FeedbackFixture.h"
@@ -17,14 +21,13 @@ using S = ScreenManager::ScreenType;
 
 class PopupTest : public zindle::test::FeedbackFixture {
  protected:
-  std::vector<std::string> calls;
   bool Shown(const engine::Ref<engine::SceneObject>& o) const { return o && o->activeSelf(); }
 };
 
 TEST_F(PopupTest, CallbacksRunBeforeTheBoxCloses) {
   bool openDuringCallback = false;
   popup->ShowMessage("Done!", "You earned 50 cash", [&] {
-    calls.push_back("ok");
+    calls.Add("ok");
     openDuringCallback = Shown(popup->Container);
   });
   EXPECT_TRUE(Shown(popup->Container));
@@ -36,19 +39,19 @@ TEST_F(PopupTest, CallbacksRunBeforeTheBoxCloses) {
   EXPECT_EQ(popup->OkLabel->text(), "Ok");
   EXPECT_TRUE(Source(SoundManager::SoundList::NotificationBeep)->isPlaying());
   popup->OnYesClick();
-  EXPECT_EQ(calls, std::vector<std::string>{"ok"});
+  EXPECT_EQ(calls.Calls(), std::vector<std::string>{"ok"});
   EXPECT_TRUE(openDuringCallback);
   EXPECT_FALSE(Shown(popup->Container));
   EXPECT_FALSE(popup->StoredYesFunction);
 
-  popup->ShowMessage("Quit?", "Really?", [&] { calls.push_back("yes"); }, [&] { calls.push_back("no"); }, "Sure", "Nope");
+  popup->ShowMessage("Quit?", "Really?", [&] { calls.Add("yes"); }, [&] { calls.Add("no"); }, "Sure", "Nope");
   EXPECT_TRUE(Shown(popup->YesContainer));
   EXPECT_TRUE(Shown(popup->NoContainer));
   EXPECT_FALSE(Shown(popup->OkContainer));
   EXPECT_EQ(popup->YesLabel->text(), "Sure");
   EXPECT_EQ(popup->NoLabel->text(), "Nope");
   popup->OnNoClick();
-  EXPECT_EQ(calls, (std::vector<std::string>{"ok", "no"}));
+  EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"ok", "no"}));
   EXPECT_FALSE(popup->StoredYesFunction) << "both callbacks are cleared";
 
   // Without callbacks the box still closes.
@@ -59,13 +62,13 @@ TEST_F(PopupTest, CallbacksRunBeforeTheBoxCloses) {
 }
 
 TEST_F(PopupTest, ANewBoxReplacesTheOpenOneAndTheBannerComesBackOnce) {
-  popup->ShowMessage("First", "Confirm", [&] { calls.push_back("first"); }, std::string("Got it"));
+  popup->ShowMessage("First", "Confirm", [&] { calls.Add("first"); }, std::string("Got it"));
   EXPECT_EQ(popup->OkLabel->text(), "Got it");
-  popup->ShowMessage("Second", "Question", [&] { calls.push_back("second yes"); }, [&] { calls.push_back("second no"); });
+  popup->ShowMessage("Second", "Question", [&] { calls.Add("second yes"); }, [&] { calls.Add("second no"); });
   EXPECT_EQ(popup->TitleLabel->text(), "Second");
   EXPECT_EQ(banner->hides, 1) << "one overlay level for the one box";
   popup->OnYesClick();
-  EXPECT_EQ(calls, std::vector<std::string>{"second yes"}) << "the first box's callback never runs";
+  EXPECT_EQ(calls.Calls(), std::vector<std::string>{"second yes"}) << "the first box's callback never runs";
   EXPECT_EQ(banner->shows, 1);
   EXPECT_EQ(banner->depth, 0);
   EXPECT_TRUE(banner->wanted) << "the banner wanted before the box is back";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "game/content/Sounds.h"
 #include "tests/game/framework/feedback/FeedbackFixture.h"

@@ -7,11 +7,12 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/services/FakeJavaBridge.h"
 #include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
+#include "engine/services/testing/FakeJavaBridge.h"
 #include "game/framework/platform/JarLoader.h"
 #include "game/framework/platform/ScreenFacts.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ const std::string kCtx = "Landroid/content/Context;";
 const std::string kAct = "Landroid/app/Activity;";
 const std::string kStr = "Ljava/lang/String;";
 
-class JarLoaderTest : public zindle::test::SceneFixture {
+class JarLoaderTest : public zindle::test::GameFixture {
  protected:
-  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::ServiceHub>();
+  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::DesktopServiceHub>();
   std::shared_ptr<FakeJavaBridge> bridge;
 
   JarLoaderTest() {

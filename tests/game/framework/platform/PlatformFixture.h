@@ -1,32 +1,28 @@
 #pragma once
-// A run with the service hub, a scripted analytics stand-in whose worker answers inline (so
-// frames decide when answers land), and an in-memory key-value store.
+// A run with the service hub and a scripted analytics stand-in whose worker answers inline (so
+// frames decide when answers land).
 
 #include <memory>
 #include <string>
 
-#include "engine/services/AnalyticsStandIn.h"
 #include "engine/services/ServiceHub.h"
-#include "engine/storage/KeyValueStore.h"
-#include "game/framework/save/GameStore.h"
+#include "engine/services/desktop/AnalyticsStandIn.h"
+#include "engine/services/desktop/DesktopServiceHub.h"
 #include "game/framework/platform/FirebaseManager.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace zindle::test {
 
-class PlatformFixture : public SceneFixture {
+class PlatformFixture : public GameFixture {
  protected:
-  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::ServiceHub>();
+  std::shared_ptr<engine::ServiceHub> hub = std::make_shared<engine::DesktopServiceHub>();
   std::shared_ptr<engine::AnalyticsStandIn> analytics = std::make_shared<engine::AnalyticsStandIn>(hub->Dispatcher());
 
   PlatformFixture() {
     runtime.AddSystem(hub);
     analytics->SetWorkerInline(true);
     hub->SetAnalytics(analytics);
-    GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
   }
-
-  engine::KeyValueStore& store() { return GameStore::Get(); }
 
   /// Steps until the analytics service is ready (at most two seconds of frames).
   void StepUntilReady() {

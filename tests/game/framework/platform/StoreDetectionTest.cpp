@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
-#include "engine/services/StorePortal.h"
+#include "engine/services/desktop/StorePortalStandIn.h"
 #include "game/content/FeedbackContent.h"
 #include "game/framework/platform/CrossPlatformManager.h"
 #include "game/framework/platform/FirebaseAnalyticsManager.h"

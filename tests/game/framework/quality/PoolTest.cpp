@@ -9,12 +9,13 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "game/content/SystemContent.h"
 #include "game/framework/quality/FlyingCone.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/quality/PoolManager.h"
 #include "game/framework/quality/Puff.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -38,14 +39,8 @@ class PoolStartProbe : public engine::Behaviour {
   }
 };
 
-class PoolTest : public zindle::test::SceneFixture {
+class PoolTest : public zindle::test::GameFixture {
  protected:
-  ~PoolTest() override {
-    PoolManager::poolMax = 1;
-    PoolManager::useCache = true;
-    PoolManager::disableMe = false;
-  }
-
   /// The effect templates and the pool; `edit` may change the templates first.
   void BuildPool(const std::function<void(engine::Scene&)>& edit = {}) {
     Build([&](engine::Scene& s) {

@@ -17,25 +17,19 @@
 #include "game/framework/quality/LimitRenderDistance.h"
 #include "game/framework/quality/QualityThingie.h"
 #include "game/world/CObjectManager.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
 using engine::Ref;
 using engine::SceneObject;
 
-class QualityTest : public zindle::test::SceneFixture {
+class QualityTest : public zindle::test::GameFixture {
  protected:
   Ref<QualityThingie> quality;
   Ref<CameraManager> camera;
   Ref<engine::Terrain> terrain;
   Ref<SceneObject> bushes;
-
-  QualityTest() {
-    QualityThingie::forceLow = false;
-    CObjectManager::deletedFenceColliders = false;
-  }
-  ~QualityTest() override { QualityThingie::forceLow = false; }
 
   void BuildScene() {
     Build([&](engine::Scene& s) {
@@ -98,11 +92,9 @@ TEST_F(QualityTest, DispatchWithoutItsManagersIsSkippedWithAWarning) {
   EXPECT_EQ(runtime.targetFrameRate, 25);
 }
 
-class FramerateTest : public zindle::test::SceneFixture {
+class FramerateTest : public zindle::test::GameFixture {
  protected:
   Ref<AverageFramerate> watch;
-  FramerateTest() { QualityThingie::forceLow = false; }
-  ~FramerateTest() override { QualityThingie::forceLow = false; }
   void BuildWatch() {
     Build([&](engine::Scene& s) { watch = s.CreateObject("Fps")->AddComponent<AverageFramerate>(); });
   }
@@ -124,8 +116,7 @@ TEST_F(FramerateTest, LowAverageForcesLowQualityOnceEightSecondsAreCounted) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.fps) + " fps for " + std::to_string(r.seconds) + " s");
-    engine::Runtime local;
-    QualityThingie::forceLow = false;
+    zindle::test::GameRuntime local;
     Ref<AverageFramerate> w;
     local.Build([&](engine::Scene& s) { w = s.CreateObject("Fps")->AddComponent<AverageFramerate>(); });
     local.Frames(static_cast<int>(r.seconds * r.fps), 1.0 / r.fps);
@@ -170,7 +161,7 @@ TEST_F(FramerateTest, LabelShowsTheAverageUntilItIsHidden) {
   EXPECT_EQ(label->text(), "x");
 }
 
-class RenderDistanceTest : public zindle::test::SceneFixture {
+class RenderDistanceTest : public zindle::test::GameFixture {
  protected:
   static constexpr int kLayer = 27;
   RenderDistanceTest() { engine::Layers::SetName(kLayer, "Buildings"); }

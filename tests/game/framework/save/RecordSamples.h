@@ -2,6 +2,7 @@
 // Save records with every member away from its default. The .NET peer of the formats tests
 // builds the same values under the sample names "settings" and "analytics".
 
+#include "game/framework/GameManager.h"
 #include "game/framework/save/AnalyticsStore.h"
 #include "game/framework/save/SettingsStore.h"
 

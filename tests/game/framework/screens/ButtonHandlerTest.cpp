@@ -59,29 +59,29 @@ TEST_F(ButtonHandlerTest, ActionsReachTheirManagersAndPulse) {
     B type;
     const char* call;
   } rows[] = {
-      {B::NextCameraAngle, "NextCameraAngle"},
-      {B::SelectBike1, "SelectBike false"},
-      {B::SelectBike4, "SelectBike false"},
-      {B::SelectBike, "SelectBike false"},
-      {B::ShowBikeSelect, "GarageButton"},
-      {B::NextWing, "NextWing"},
-      {B::PreviousWing, "PreviousWing"},
-      {B::NextCar, "NextCar"},
-      {B::PreviousCar, "PreviousCar"},
-      {B::Refuel_OLD, "RefuelButtonClick"},
-      {B::AcceptMission, "AcceptMission"},
-      {B::DeclineMission, "DeclineMission"},
-      {B::refuel_single, "Refuel single"},
-      {B::refuel_double, "Refuel double"},
-      {B::missionComplete_single, "Claim single"},
-      {B::missionComplete_double, "Claim double"},
+      {B::NextCameraAngle, "Camera.NextAngle"},
+      {B::SelectBike1, "Garage.SelectBike false"},
+      {B::SelectBike4, "Garage.SelectBike false"},
+      {B::SelectBike, "Garage.SelectBike false"},
+      {B::ShowBikeSelect, "Garage.GarageButton"},
+      {B::NextWing, "Garage.NextWing"},
+      {B::PreviousWing, "Garage.PreviousWing"},
+      {B::NextCar, "Garage.NextCar"},
+      {B::PreviousCar, "Garage.PreviousCar"},
+      {B::Refuel_OLD, "RefuelButton.Click"},
+      {B::AcceptMission, "Jobs.AcceptMission"},
+      {B::DeclineMission, "Jobs.DeclineMission"},
+      {B::refuel_single, "Refuel.Clicked single"},
+      {B::refuel_double, "Refuel.Clicked double"},
+      {B::missionComplete_single, "LevelPassed.Clicked single"},
+      {B::missionComplete_double, "LevelPassed.Clicked double"},
   };
   for (const Row& r : rows) {
-    calls.list.clear();
+    calls.Clear();
     log.Clear();
     Run(r.type);
     EXPECT_EQ(calls.Count(r.call), 1) << r.call;
-    EXPECT_EQ(calls.list.size(), 1u) << r.call;
+    EXPECT_EQ(calls.size(), 1u) << r.call;
     EXPECT_EQ(Pulses(), 1) << r.call;
   }
 }
@@ -109,7 +109,7 @@ TEST_F(ButtonHandlerTest, ScreenAndPlayActionsGoThroughTheGameManager) {
   Run(B::UnPauseGame);
   EXPECT_TRUE(fw.screens->IsScreenTopmost(S::Ingame));
   EXPECT_FALSE(fw.game->IsPaused);
-  EXPECT_EQ(calls.Count("Calibrate"), 1);
+  EXPECT_EQ(calls.Count("Tilt.Calibrate"), 1);
 
   EXPECT_FALSE(runtime.hasQuit());
   Run(B::BackscreenQuit);
@@ -157,11 +157,11 @@ TEST_F(ButtonHandlerTest, FlightTutorialsBlockButKeepThePulse) {
     FlightMonitor::isShowing1 = r.tutorial == 1;
     FlightMonitor::isShowing2 = r.tutorial == 2;
     FlightMonitor::isShowing3 = r.tutorial == 3;
-    calls.list.clear();
+    calls.Clear();
     wings->IsWingsDeployed = false;
     log.Clear();
     Run(r.type);
-    bool ran = !calls.list.empty() || wings->IsWingsDeployed || fw.game->IsPaused;
+    bool ran = !calls.empty() || wings->IsWingsDeployed || fw.game->IsPaused;
     EXPECT_EQ(ran, r.runs) << "tutorial " << r.tutorial << " action " << static_cast<int>(r.type);
     EXPECT_EQ(Pulses(), r.pulses) << "tutorial " << r.tutorial << " action " << static_cast<int>(r.type);
   }
@@ -171,11 +171,11 @@ TEST_F(ButtonHandlerTest, FlightDuringTheTakeOffTutorialPaysOnceAndClosesIt) {
   FlightMonitor::isShowing1 = true;
   Run(B::Flight);
   EXPECT_TRUE(wings->IsWingsDeployed);
-  EXPECT_EQ(calls.Count("Cash 25"), 1);
+  EXPECT_EQ(calls.Count("Cash.Award 25"), 1);
   EXPECT_FALSE(FlightMonitor::isShowing1);
   Run(B::Flight);  // the tutorial is closed: a plain fold
   EXPECT_FALSE(wings->IsWingsDeployed);
-  EXPECT_EQ(calls.Count("Cash 25"), 1);
+  EXPECT_EQ(calls.Count("Cash.Award 25"), 1);
   EXPECT_EQ(Pulses(), 2);
 }
 
@@ -185,10 +185,10 @@ TEST_F(ButtonHandlerTest, FlipOnThePauseScreenRestoresAndResumesWithTwoPulses) {
   ASSERT_TRUE(fw.game->IsPaused);
   ASSERT_TRUE(fw.screens->IsScreenTopmost(S::Pause));
   log.Clear();
-  calls.list.clear();
+  calls.Clear();
   Run(B::FlipVehicle);
-  EXPECT_EQ(calls.Count("FlipButton"), 1);
-  EXPECT_EQ(calls.Count("Calibrate"), 1);
+  EXPECT_EQ(calls.Count("Garage.FlipButton"), 1);
+  EXPECT_EQ(calls.Count("Tilt.Calibrate"), 1);
   EXPECT_FALSE(fw.game->IsPaused);
   EXPECT_TRUE(fw.screens->IsScreenTopmost(S::Ingame));
   EXPECT_EQ(Pulses(), 2);
@@ -196,7 +196,7 @@ TEST_F(ButtonHandlerTest, FlipOnThePauseScreenRestoresAndResumesWithTwoPulses) {
   log.Clear();
   Run(B::FlipVehicle);  // not paused: one pulse, no resume
   EXPECT_EQ(Pulses(), 1);
-  EXPECT_EQ(calls.Count("Calibrate"), 1);
+  EXPECT_EQ(calls.Count("Tilt.Calibrate"), 1);
 }
 
 TEST_F(ButtonHandlerTest, ControlChoiceStoresBothRecordsAndStartsPlay) {
@@ -208,15 +208,15 @@ TEST_F(ButtonHandlerTest, ControlChoiceStoresBothRecordsAndStartsPlay) {
   EXPECT_TRUE(fw.save->PlayerAnalytics.HasSelectedControls);
   EXPECT_TRUE(fw.screens->IsScreenTopmost(S::Ingame));
   EXPECT_FALSE(fw.game->IsPaused);
-  EXPECT_EQ(calls.Count("Calibrate"), 1);
+  EXPECT_EQ(calls.Count("Tilt.Calibrate"), 1);
   EXPECT_FLOAT_EQ(fw.input->GetExtraAxisVal("Horizontal_TouchInput"), 0.0f);
   // Both records were written: a fresh load reads the choice back.
   SaveDataManager reread;
   std::string stored =
-      GameStore::Get().GetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)));
+      store().GetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)));
   EXPECT_EQ(reread.DecryptString(stored, SettingsStore{}).ControlMethod, GameManager::ControlMethods::Tilt);
   std::string analytics =
-      GameStore::Get().GetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Analytics)));
+      store().GetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Analytics)));
   EXPECT_TRUE(reread.DecryptString(analytics, AnalyticsStore{}).HasSelectedControls);
 
   Run(B::SelectOnScreenButtonsOrJoystick);
@@ -237,11 +237,11 @@ TEST_F(ButtonHandlerTest, ChangeControlsOpensTheScreenInTouchModeOnly) {
   Step(1);
   ASSERT_TRUE(fw.input->IsControllerActive());
   log.Clear();
-  calls.list.clear();
+  calls.Clear();
   Run(B::ChangeControls);
   EXPECT_TRUE(log.Contains("You can only change controls while playing in touch mode!"));
-  EXPECT_EQ(calls.list.size(), 1u);
-  EXPECT_TRUE(calls.list[0].starts_with("Popup ")) << calls.list[0];
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].starts_with("Popup ")) << calls[0];
   EXPECT_TRUE(fw.screens->IsScreenTopmost(S::Menu));
 }
 

@@ -101,15 +101,15 @@ TEST_F(HighlightTest, StepsWrapBothWaysAndConfirmRunsTheHighlightedAction) {
   log.Clear();
   nav->confirm = true;
   Step(1);
-  EXPECT_EQ(calls.Count("PreviousCar"), 1);
-  EXPECT_EQ(calls.list.size(), 1u);
+  EXPECT_EQ(calls.Count("Garage.PreviousCar"), 1);
+  EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(Pulses(), 1);
   // A step and a confirm in one frame: the step wins.
   nav->step = 1;
   nav->confirm = true;
   Step(1);
   ExpectHighlight(2);
-  EXPECT_EQ(calls.list.size(), 1u);
+  EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(HighlightTest, OnlyTheTopScreenWithAnActiveControllerNavigates) {
@@ -164,7 +164,7 @@ TEST_F(HighlightTest, TheStickMovesTheHighlightedSensitivityBarInsteadOfNavigati
   }
   EXPECT_NEAR(fw.game->RotationSensitivity, before + 1.0f, 1e-4f);
   EXPECT_EQ(nav->selectedID(), 0);
-  EXPECT_TRUE(calls.list.empty());
+  EXPECT_TRUE(calls.empty());
 
   nav->steering = 0;  // centred: navigation again
   nav->step = 1;
@@ -203,10 +203,9 @@ TEST_F(HighlightTest, OnTheTvBuildAPromoSlotWithoutItsPictureIsPassedBy) {
 
 // The popup box with a real pad: the d-pad moves to "no", the bottom button confirms it, and
 // the box's own navigation only runs while the box is open.
-class PopupNavigation : public SceneFixture {};
+class PopupNavigation : public GameFixture {};
 
 TEST_F(PopupNavigation, APadChoosesNoInAQuestionBox) {
-  GameStore::Attach(runtime, engine::KeyValueStore::InMemory());
   content::FrameworkScene fw;
   MessagePopupManager* popup = nullptr;
   Build([&](engine::Scene& s) {

@@ -5,6 +5,7 @@
 #include "engine/ui/TweenAlpha.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIScrollBar.h"
+#include "engine/ui/UISprite.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/SensitivityBarHandler.h"
 #include "game/framework/screens/SetTitleText.h"
@@ -62,7 +63,7 @@ TEST_F(WidgetsTest, ThePauseBarShowsTheSensitivityFollowsDragsAndSavesOnRelease)
   bar->onDragFinished.Invoke();
   EXPECT_FLOAT_EQ(fw.save->PlayerSettings.RotationSensitivity, 23.5f);
   std::string stored =
-      GameStore::Get().GetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)));
+      store().GetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)));
   EXPECT_FLOAT_EQ(SaveDataManager().DecryptString(stored, SettingsStore{}).RotationSensitivity, 23.5f);
 
   // A controller held to one side: a quarter of a unit per frame, limited at the end.
@@ -165,7 +166,7 @@ TEST_F(WidgetsTest, SparklesRestartFromTheSourceAndRefreshTheGarageWhenDoneOutsi
   fw.screens->SetScreen(S::BikeSelect, false);  // the garage over play
   StepSeconds(2.5);
   EXPECT_TRUE(sparkles->allComplete());
-  EXPECT_EQ(calls.Count("UpdateScreen"), 1);
+  EXPECT_EQ(calls.Count("BikeSelect.UpdateScreen"), 1);
 }
 
 TEST(SparkleProgress, WaitsForTheDelayThenRunsOneAndAHalfSeconds) {

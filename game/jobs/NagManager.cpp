@@ -1,0 +1,5 @@
+#include "game/jobs/NagManager.h"
+
+engine::Ref<NagManager> NagManager::self;
+
+void NagManager::Awake() { self = this; }

@@ -1,0 +1,10 @@
+#include "game/promo/IAS_Manager.h"
+
+engine::Ref<IAS_Manager> IAS_Manager::Instance;
+
+void IAS_Manager::Awake() {
+  if (!Instance) Instance = this;
+}
+
+// Not built yet: there are no promo widgets to refresh.
+void IAS_Manager::RefreshBanners(IASAdSize /*size*/, bool /*forceChangeActive*/, const std::string& /*customData*/) {}

@@ -311,7 +311,9 @@ void VehicleController::UpdateLocalFrame(WheelData& wd) {
   const float m = carried * 0.5f;
   const float dt = engine::Time::fixedDeltaTime();
   const Vector2 stop = dt > 0.0f ? wd.localVelocity * (-m / dt) : Vector2::zero;
-  wd.localRigForce = (stop + surfaceForce) * 0.74f;
+  // Only the velocity term is damped: a damped slope term would leave a braked car creeping
+  // downhill (about 2 cm/s on 8 degrees) at the speed where the velocity term makes up the rest.
+  wd.localRigForce = stop * 0.74f + surfaceForce;
 }
 
 void VehicleController::UpdateGroundMaterial(WheelData& wd) {

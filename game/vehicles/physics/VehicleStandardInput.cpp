@@ -1,5 +1,6 @@
 #include "game/vehicles/physics/VehicleStandardInput.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/math/Mathf.h"
 #include "game/controls/InputManager.h"
 #include "game/framework/GameManager.h"

@@ -200,7 +200,7 @@ void VehicleController::Update() { PublicUpdate(); }
 
 void VehicleController::PublicFixedUpdate() {
   // A failed or missing enabling leaves nothing to step.
-  if (!m_cachedRigidbody || m_wheelData.empty()) return;
+  if (!IsReady()) return;
 
   if (!disallowRuntimeChanges) UpdateCenterOfMass();
   throttleInput = Mathf::Clamp(throttleInput, -1.0f, 1.0f);

@@ -255,6 +255,9 @@ class VehicleController : public engine::Behaviour {
   void UpdateDragState(const engine::Vector3& position, const engine::Vector3& velocity, int hardness);
   void HandleImpacts();
   int GetHardness(const engine::Collider* other);
+  /// Enabled on this object: a copy made by Instantiate still holds its original's wheels and
+  /// body until its own enabling step runs.
+  bool IsReady() const { return m_cachedRigidbody && m_cachedTransform == transform() && !m_wheelData.empty(); }
   /// Adds a force to a body, dropping any that is not finite.
   static void AddForceAtPoint(engine::Rigidbody& body, const engine::Vector3& force, const engine::Vector3& point);
 

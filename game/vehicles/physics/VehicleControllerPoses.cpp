@@ -32,7 +32,7 @@ WingStateHandler* VehicleController::wingHandler() const { return WingStateHandl
 // Per frame
 
 void VehicleController::PublicUpdate() {
-  if (!m_cachedRigidbody || m_wheelData.empty()) return;
+  if (!IsReady()) return;
   UpdateWheelsPerFrame();
   if (processContacts) UpdateDragState(Vector3::zero, Vector3::zero, m_localDragHardness);
 }
@@ -145,7 +145,7 @@ void VehicleController::OnCollisionStay(const engine::Collision& collision) {
 }
 
 void VehicleController::ProcessContacts(const engine::Collision& collision, bool entering) {
-  if (!m_cachedRigidbody || !m_cachedTransform) return;
+  if (!IsReady()) return;
   const int hardness = GetHardness(collision.collider);
   const bool fastEnough = entering && collision.relativeVelocity.sqrMagnitude() > impactMinSpeed * impactMinSpeed;
 
@@ -230,7 +230,7 @@ int VehicleController::GetHardness(const engine::Collider* other) {
 // Reset and raycasts
 
 void VehicleController::ResetVehicle() {
-  if (!m_cachedRigidbody || !m_cachedTransform) return;
+  if (!IsReady()) return;
   const float yaw = m_cachedTransform->localEulerAngles().y;
   m_cachedRigidbody->SetRotation(Quaternion::Euler(0.0f, yaw, 0.0f));
   m_cachedRigidbody->SetPosition(m_cachedRigidbody->position() + Vector3::up * 1.6f);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "tests/game/vehicles/physics/VehicleRig.h"
 
@@ -269,6 +270,66 @@ TEST_F(VehicleControllerTest, ParametricCentreOfMassAndTheFrameWithoutRearWheels
   EXPECT_EQ(controller->wheelData().size(), 2u);
   EXPECT_NEAR(controller->vehicleFrame().rearPosition, controller->vehicleFrame().frontPosition, 1e-6f);
   EXPECT_NEAR(controller->vehicleFrame().rearWidth, 0.75f, 1e-4f);
+}
+
+/// Moves a kinematic body along z at a steady speed.
+class Conveyor : public Behaviour {
+  ENGINE_COMPONENT(Conveyor)
+
+ public:
+  float speed = 3.0f;  // m/s
+  Conveyor() = default;
+
+ protected:
+  void FixedUpdate() override {
+    auto* rb = GetComponent<Rigidbody>();
+    rb->MovePosition(rb->position() + Vector3(0, 0, speed * Time::fixedDeltaTime()));
+  }
+};
+
+// On moving ground the car's speed and tyre slips are taken against the ground it stands on.
+TEST_F(VehicleControllerTest, BrakedCarRidesAMovingPlatformAtRestRelativeToIt) {
+  Rigidbody* platform = nullptr;
+  CarSpec spec;
+  spec.startHeight = 1.45f;
+  Car(spec, nullptr, [&](Scene& s) {
+    SceneObject* deck = s.CreateObject("deck");
+    deck->transform()->SetPosition(Vector3(0, 0.5f, 0));
+    deck->AddComponent<BoxCollider>()->SetSize(Vector3(10, 1, 60));
+    platform = deck->AddComponent<Rigidbody>();
+    platform->SetIsKinematic(true);
+    deck->AddComponent<Conveyor>();
+  });
+  Inputs(0, 1);
+  StepSeconds(1.0);
+  const float start = body->position().z;
+  StepSeconds(3.0);
+  EXPECT_EQ(controller->referenceBody(), platform);
+  EXPECT_NEAR(controller->speed(), 0.0f, 0.05f);
+  EXPECT_NEAR(body->position().z - start, 9.0f, 0.2f);
+  EXPECT_NEAR(body->velocity().z, 3.0f, 0.05f);
+}
+
+// A copy of a running car carries its original's wheel records until its own enabling step.
+TEST_F(VehicleControllerTest, CopyOfARunningCarLeavesTheOriginalAlone) {
+  CarSpec spec;
+  spec.stepper = false;
+  Car(spec);
+  Inputs(0, 1);
+  StepSeconds(0.5);
+  controller->SetEnabled(false);
+  auto* copy = scene().Instantiate(controller, nullptr);
+  ASSERT_NE(copy, controller);
+  copy->throttleInput = 1;
+  copy->brakeInput = 0;
+  copy->PublicFixedUpdate();
+  copy->PublicUpdate();
+  // Nothing ran: no drive force was worked out for (and applied through) the original's wheels.
+  EXPECT_LT(std::fabs(copy->wheelData()[2].tireForce.y), 100.0f);
+
+  copy->OnEnable();
+  ASSERT_EQ(copy->wheelData().size(), 4u);
+  EXPECT_EQ(copy->wheelData()[0].collider->sceneObject()->parentObject(), copy->sceneObject());
 }
 
 }  // namespace

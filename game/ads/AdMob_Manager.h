@@ -3,9 +3,12 @@
 // calls and reads; slots, loading and showing are not built yet (AdMob_Manager.cpp).
 
 #include <array>
+#include <memory>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/services/AdsService.h"
 
 namespace engine {
 class SceneObject;
@@ -22,6 +25,18 @@ class AdMob_Manager : public engine::Behaviour {
   std::array<bool, kInterstitialSlots> intIsReady{};
   std::array<bool, kInterstitialSlots> intIsLoading{};
   std::array<bool, kInterstitialSlots> intWantedVisible{};
+  std::array<bool, kInterstitialSlots> intIsVisible{};
+
+  static constexpr int kRewardSlots = 1;
+  // Per rewarded slot.
+  std::array<bool, kRewardSlots> rewardIsReady{};
+  std::array<bool, kRewardSlots> rewardIsLoading{};
+  std::array<bool, kRewardSlots> rewardIsVisible{};
+
+  // Rewarded-ad events, fired on the main thread.
+  static inline engine::Event<engine::AdReward> OnRewardAdRewarded;
+  static inline engine::Event<> OnRewardAdFailedToShow;
+  static inline engine::Event<> OnRewardAdClosed;
 
   bool enableAdMob = true;
   bool hasPurchasedAdRemoval = false;
@@ -40,10 +55,23 @@ class AdMob_Manager : public engine::Behaviour {
   virtual void CancelInterstitialAd();
   virtual void SetAdRemovalPurchased(bool purchased);
   virtual void LoadInterstitialAd(bool displayImmediately, bool useWaitScreen);
+  virtual void LoadBannerAd(engine::AdSize adSize, engine::AdPosition adPosition, bool displayImmediately,
+                            int bannerRefId);
   /// Stores the consent (1 or 0, not flushed) and keeps it for the next requests.
   virtual void SetPersonalisationGranted(bool granted);
   bool IsPersonalisationGranted() const { return isGrantedPersonalisation; }
 
+  /// Shows the rewarded ad of the slot. Until the slots are built it asks the run's ads service
+  /// for one ad at a time directly and answers through the three rewarded events; virtual so
+  /// tests can record it.
+  virtual void ShowRewardAd(int rewardRefId);
+
  protected:
   void Awake() override;
+
+ private:
+  void OnStandInRewardLoaded(std::shared_ptr<engine::FullScreenAd> ad, bool failed);
+
+  // Runtime state
+  std::shared_ptr<engine::FullScreenAd> m_standInReward;  // the rewarded ad on screen
 };

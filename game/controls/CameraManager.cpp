@@ -16,6 +16,7 @@
 #include "game/framework/feedback/IngameMessageManager.h"
 #include "game/framework/feedback/SoundManager.h"
 #include "game/framework/platform/FirebaseAnalyticsManager.h"
+#include "game/jobs/GarageManager.h"
 #include "game/vehicles/PlayerHandler.h"
 #include "game/vehicles/VehicleData.h"
 #include "game/vehicles/VehicleManager.h"
@@ -96,6 +97,14 @@ void CameraManager::Start() {
   if (SoundManager* sound = soundMan()) sound->PlaySound(SoundManager::SoundList::MenuMusic, 1, 1, true);
   engine::KeyValueStore& store = GameStore::Get();
   if (store.HasKey(kAngleKey)) CameraAngle = store.GetInt(kAngleKey, 0);
+}
+
+bool CameraManager::InGarage() const { return GarageManager::inGarage; }
+
+CameraManager::GarageCameraSettings CameraManager::ReadGarageSettings() const {
+  GarageManager* garage = GarageManager::Instance.get();
+  if (!garage) return garageCameraDefaults;
+  return {garage->garageCameraDistance, garage->garageCameraHeight};
 }
 
 bool CameraManager::RunsInFixedStep() const { return overrideObject || InGarage() || UseFixedUpdate; }

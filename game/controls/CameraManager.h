@@ -152,15 +152,16 @@ class CameraManager : public MonoBase {
   void Update() override;
   void FixedUpdate() override;
 
-  // Facts owned by managers not built yet; virtual so a scene or test can supply them.
-  /// The garage is shown.
-  virtual bool InGarage() const { return false; }
+  // Facts owned by other managers; virtual so a scene or test can supply them.
+  /// The garage is shown (GarageManager::inGarage).
+  virtual bool InGarage() const;
   /// The flight model reports flight.
   virtual bool IsFlying() const { return false; }
   /// The active vehicle's signed speed in mph, from its body along its forward axis.
   virtual float ActiveVehicleMph() const;
   virtual VehicleCameraSettings ReadVehicleSettings(VehicleData& vehicle) const;
-  virtual GarageCameraSettings ReadGarageSettings() const { return garageCameraDefaults; }
+  /// The garage manager's camera settings, the defaults without one.
+  virtual GarageCameraSettings ReadGarageSettings() const;
 
  private:
   void ApplyMode(CameraMode RequestedMode);

@@ -12,4 +12,6 @@ class ExtraTimeHandler : public MonoBase {
 
   /// Shows the rewarded ad for extra job time. Not built yet: does nothing.
   static void AddExtraTime();
+  /// Closes the offer. Not built yet: does nothing.
+  void Cleanup();
 };

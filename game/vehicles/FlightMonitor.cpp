@@ -7,3 +7,6 @@ bool FlightMonitor::isShowing4 = false;
 
 // Not built yet: the tutorial panel does not exist, so only the flag is cleared.
 void FlightMonitor::Tutorial1Callback() { isShowing1 = false; }
+
+// Not built yet: no tutorial closes for the garage.
+void FlightMonitor::UserHitGarageButton() {}

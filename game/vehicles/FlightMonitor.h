@@ -20,4 +20,6 @@ class FlightMonitor : public MonoBase {
 
   /// Closes the take-off tutorial. Not built yet: only its flag is cleared.
   static void Tutorial1Callback();
+  /// The garage button was pressed. Not built yet: does nothing.
+  static void UserHitGarageButton();
 };

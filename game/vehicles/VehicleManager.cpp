@@ -30,3 +30,12 @@ float VehicleManager::GetSpeed() const { return 0.0f; }
 void VehicleManager::ChangeSirenType(SirenTypes type) {
   activeSirenType = HasActiveVehicleGotSiren() ? type : SirenTypes::None;
 }
+
+// Not built yet: there is no world pose to keep.
+void VehicleManager::RecordPlayerPosition() {}
+
+// Not built yet: the roster and its requirements come with the vehicle manager's own work.
+VStatus VehicleManager::GetCarStatus(int /*id*/) { return VStatus::usable; }
+int VehicleManager::CashNeededVehicle(int /*id*/) const { return 0; }
+bool VehicleManager::GetBoughtWithInGameCash(int /*id*/) { return false; }
+void VehicleManager::SetBoughtWithIngameCash(int /*id*/) {}

@@ -3,12 +3,17 @@
 // framework calls; spawning, mileage and the sirens' sound are not built yet (VehicleManager.cpp).
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
 #include "game/vehicles/SirenTypes.h"
 #include "game/vehicles/SpawnLoc.h"
+#include "game/vehicles/VStatus.h"
 
+namespace engine {
+class SceneObject;
+}
 class VehicleData;
 
 class VehicleManager : public MonoBase {
@@ -19,12 +24,18 @@ class VehicleManager : public MonoBase {
 
   static engine::Ref<VehicleManager> Instance;
 
+  /// The roster of vehicle templates; the index is the vehicle id. Not built yet: empty.
+  std::vector<engine::Ref<VehicleData>> sourceVehicles;
   /// The active vehicle's record; null when none is spawned.
   engine::Ref<VehicleData> activeVehicle;
+  /// Roster index of the current vehicle (also the garage's choice).
+  int ActiveVehicleId = 0;
   float TotalDriveDistanceSession = 0;  // miles
   float TotalDriveDistance = 0;         // miles
   /// The siren now sounding.
   SirenTypes activeSirenType = SirenTypes::None;
+  /// Shown for 5 s after a collision fine.
+  engine::Ref<engine::SceneObject> AngryComment;
 
   VehicleManager() = default;
 
@@ -44,6 +55,17 @@ class VehicleManager : public MonoBase {
   bool IsActiveVehicleSirenOn() const { return activeSirenType != SirenTypes::None; }
   /// Sets the siren; None without a siren. Not built yet: only the type is kept (no sound, no label).
   virtual void ChangeSirenType(SirenTypes type);
+  /// Copies the active vehicle's pose into the world pose. Not built yet: does nothing.
+  virtual void RecordPlayerPosition();
+
+  // Availability for the garage; virtual so tests can stand in a roster. Not built yet: every
+  // vehicle is usable, free and not bought.
+  virtual VStatus GetCarStatus(int id);
+  /// The cash price rounded up.
+  virtual int CashNeededVehicle(int id) const;
+  virtual bool GetBoughtWithInGameCash(int id);
+  /// Stores "vehicle_unlocked_" + id and flushes.
+  virtual void SetBoughtWithIngameCash(int id);
 
  protected:
   void Awake() override;

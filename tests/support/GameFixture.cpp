@@ -110,6 +110,15 @@ void ResetSwitches() {
   FlightMonitor::isShowing2 = false;
   FlightMonitor::isShowing3 = false;
   FlightMonitor::isShowing4 = false;
+  CashManager::cacheDirty = true;
+  CashManager::cachedVal = 0;
+  GarageManager::inGarage = false;
+  GarageManager::gotoHighestCar = false;
+  GarageManager::restoreNextTime = false;
+  GarageManager::garageCount = 0;
+  GarageManager::selectedWing = 0;
+  RefuelScreen::isActive = false;
+  RefuelScreen::didGiveOneFreebie = false;
 
   PoolManager::pooledNames.clear();
   PoolManager::pooledObjects.clear();
@@ -134,6 +143,9 @@ void ResetSwitches() {
 
 // Class-wide events: a handler a test or an object left behind must not hear the next run.
 void ResetEvents() {
+  AdMob_Manager::OnRewardAdRewarded.Clear();
+  AdMob_Manager::OnRewardAdFailedToShow.Clear();
+  AdMob_Manager::OnRewardAdClosed.Clear();
   PersonalisationManager::OnAuthRequestComplete.Clear();
   CrossPlatformManager::OnStoreInitializeFinished.Clear();
   CrossPlatformManager::OnStoreInitializeSuccessful.Clear();

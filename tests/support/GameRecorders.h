@@ -112,6 +112,12 @@ class RecordingGarage : public GarageManager, public Recorder {
   void PreviousWing() override { Record("Garage.PreviousWing"); }
   void NextCar() override { Record("Garage.NextCar"); }
   void PreviousCar() override { Record("Garage.PreviousCar"); }
+
+ protected:
+  // Publishes itself only; the launch count is the real garage's.
+  void Start() override {
+    if (!Instance) Instance = this;
+  }
 };
 
 /// Mission calls; a failure still ends the mission in the real manager.
@@ -232,6 +238,11 @@ class RecordingBikeSelect : public BikeSelect, public Recorder {
  public:
   RecordingBikeSelect() = default;
   void UpdateScreen() override { Record("BikeSelect.UpdateScreen"); }
+
+ protected:
+  // Redraws only when asked: the real screen's own redraws would be recorded too.
+  void OnEnable() override {}
+  void Update() override {}
 };
 
 /// The banner as the ad manager answers the overlay: the first push remembers whether the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UILabel.h"
 #include "game/framework/feedback/TT.h"

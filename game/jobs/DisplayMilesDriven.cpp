@@ -1,5 +1,6 @@
 #include "game/jobs/DisplayMilesDriven.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/formats/NumberFormat.h"
 #include "engine/ui/UILabel.h"
 #include "game/vehicles/VehicleManager.h"

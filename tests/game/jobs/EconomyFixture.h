@@ -10,6 +10,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/services/desktop/AdsStandIn.h"
 #include "engine/services/desktop/DesktopServiceHub.h"
 #include "engine/ui/UILabel.h"
@@ -113,7 +114,10 @@ class EconomyFixture : public GameFixture {
       data->isBike = e.bike;
       data->MilageNeededToUse = e.milesNeeded;
       data->JobsNeededToUse = e.jobsNeeded;
+      // Held still: the roster's templates stand in for the clones here.
+      o->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
       o->AddComponent<Tandrel::VehicleController>()->maxSpeedForward = e.topSpeed;
+      data->ExitTransform = s.CreateObject("Exit", o->transform())->transform();
       for (int w = 0; w < e.wingSets; ++w)
         s.CreateObject("Wings" + std::to_string(w), o->transform())->AddComponent<WingStateHandler>();
       vehicles->sourceVehicles.emplace_back(data);

@@ -84,11 +84,11 @@ SceneObject* At(SceneObject* root, const char* path) {
 
 // A small captioned button that carries `type`, joined to the screen's controller navigation.
 engine::UIButton* ActionButton(engine::Scene& scene, SceneObject* screen, const char* name, const char* caption,
-                               Vector3 at, B type, int width = 90) {
+                               Vector3 at, B type, int width = 90, int fontSize = 28) {
   engine::UISprite* sprite = Sprite(scene, screen, name, "button", width, 70, at, 5);
   sprite->sceneObject()->AddComponent<engine::BoxCollider2D>();
   auto* button = sprite->sceneObject()->AddComponent<engine::UIButton>();
-  Label(scene, sprite->sceneObject(), "Label", caption, {}, width - 10, 60, 6, 28);
+  Label(scene, sprite->sceneObject(), "Label", caption, {}, width - 10, 60, 6, fontSize);
   ButtonHandler* handler = ButtonHandler::Attach(*button, type);
   if (auto* nav = screen->GetComponent<ScreenOptionHighlightHandler>()) {
     ScreenButtons option;
@@ -291,8 +291,11 @@ void BuildEconomy(engine::Scene& scene) {
   if (auto* fuel = scene.FindObjectOfType<FuelManager>(true); fuel && ingame) BuildFuelBars(scene, *fuel, ingame);
   if (outOfFuel) BuildOutOfFuelScreen(scene, outOfFuel);
   if (SceneObject* water = At(ui, "OutOfWater")) BuildRefillButton(scene, water);
-  if (SceneObject* pause = At(ui, "Pause"))
+  if (SceneObject* pause = At(ui, "Pause")) {
     Label(scene, pause, "MilesDriven", "", {0, 195, 0}, 600, 60, 3, 20)->sceneObject()->AddComponent<DisplayMilesDriven>();
+    // The garage within reach of keys and controllers too, beside the pause menu's buttons.
+    ActionButton(scene, pause, "GarageButton", "Garage", {300, 30, 0}, B::ShowBikeSelect, 200, 20);
+  }
   if (ingame) BuildVehicleIcons(scene, ingame);
   auto* garage = scene.FindObjectOfType<GarageManager>(true);
   if (!garage) {

@@ -33,6 +33,19 @@ TEST_F(Lifecycle, BuildAwakensEverythingBeforeAnyStartInExecutionOrder) {
                              "save.LateUpdate", "a.LateUpdate"}));
 }
 
+// A builder may set the order right after AddComponent; it counts for every callback.
+TEST_F(Lifecycle, OrderSetByTheBuilderAfterAddComponentCounts) {
+  frameTime = 0.02;
+  Build([&](Scene& s) {
+    s.CreateObject("a")->AddComponent<Recorder>(&j, "a");
+    s.CreateObject("early")->AddComponent<Recorder>(&j, "early")->executionOrder = -50;
+  });
+  EXPECT_EQ(Take(), (Journal{"early.Awake", "early.OnEnable", "a.Awake", "a.OnEnable"}));
+  Step();
+  EXPECT_EQ(Take(), (Journal{"early.Start", "a.Start", "early.FixedUpdate", "a.FixedUpdate", "early.Update", "a.Update",
+                             "early.LateUpdate", "a.LateUpdate"}));
+}
+
 TEST_F(Lifecycle, EnableCallbacksOnlyOnRealChanges) {
   Recorder* r = nullptr;
   SceneObject* parent = nullptr;

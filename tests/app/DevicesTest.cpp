@@ -136,6 +136,59 @@ TEST_F(SdlEventsTest, FocusMinimiseAndCloseBecomeApplicationCallbacks) {
   EXPECT_EQ(app->calls, (std::vector<std::string>{"blur", "pause", "resume", "focus", "quit"}));
 }
 
+// `xdotool key` presses and releases about 12 ms apart, within one frame: the frame sees the
+// button held and going down, the next sees it going up, as with any longer press.
+TEST_F(SdlEventsTest, APressShorterThanAFrameIsHeldForOneFrameThenReleased) {
+  struct Case {
+    const char* what;
+    SDL_EventType down, up;
+    KeyCode key;
+  };
+  const Case cases[] = {
+      {"Escape key", SDL_KEYDOWN, SDL_KEYUP, KeyCode::Escape},
+      {"left mouse button", SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, KeyCode::Mouse0},
+  };
+  auto state = [&](KeyCode key) {
+    return std::string(input->GetKeyDown(key) ? "down " : "") + (input->GetKey(key) ? "held " : "") +
+           (input->GetKeyUp(key) ? "up " : "");
+  };
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    if (c.down == SDL_KEYDOWN) {
+      e.key.keysym.sym = SDLK_ESCAPE;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = 10;
+      e.button.y = 10;
+    }
+    e.type = c.down;
+    Push(e);
+    e.type = c.up;
+    Push(e);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+      runtime.Frame(1.0 / 60);
+      seen.push_back(state(c.key));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"down held ", "up ", ""})) << c.what;
+  }
+
+  // Two taps within one frame: two presses, one frame apart.
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_q;
+  for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP, SDL_KEYDOWN, SDL_KEYUP}) {
+    e.type = type;
+    Push(e);
+  }
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    runtime.Frame(1.0 / 60);
+    seen.push_back(state(KeyCode::Q));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"down held ", "down held up ", "up ", ""}));
+}
+
 // A virtual game controller plugged in, moved, pressed and pulled out while the game runs.
 TEST_F(SdlEventsTest, ControllersArriveWithTheirNameAxesAndButtonsAndLeave) {
   SDL_VirtualJoystickDesc desc{};
@@ -202,6 +255,37 @@ TEST(SdlPointer, ClickOnTheMenuButtonEntersTheMap) {
     SDL_PushEvent(&e);
     for (int i = 0; i < 300 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
     EXPECT_TRUE(screens->IsIngame());
+    runtime.RemoveSystem(events.get());
+  }
+  SDL_Quit();
+}
+
+// Escape tapped within one frame on the main menu, as `xdotool key Escape` does, opens the
+// "Quit the game?" box: the game reads the back key's held state from frame to frame.
+TEST(SdlKeys, EscapeTappedWithinOneFrameOpensTheQuitBox) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  {
+    zindle::test::GameRuntime runtime;
+    auto events = std::make_shared<engine::SdlEvents>();
+    runtime.AddSystem(events);
+    zindle::app::AddProgramSystems(runtime, nullptr, nullptr);
+    SettingsStore answered;
+    answered.personalisedAds = 2;
+    runtime.store().SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
+                              SaveDataManager().EncryptData(answered));
+    runtime.Build(zindle::app::BuildStartScene);
+    runtime.Frames(5, 1.0 / 60);
+    auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+    ASSERT_TRUE(screens);
+    ASSERT_TRUE(screens->IsScreenTopmost(ScreenManager::ScreenType::Menu));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    runtime.Frames(3, 1.0 / 60);
+    EXPECT_TRUE(screens->IsScreenActive(ScreenManager::ScreenType::Backscreen));
     runtime.RemoveSystem(events.get());
   }
   SDL_Quit();

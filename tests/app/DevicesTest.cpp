@@ -4,7 +4,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "engine/audio/AudioSystem.h"
@@ -17,6 +22,7 @@
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -313,6 +319,43 @@ TEST(SdlAudio, OpensOnADriverAndFallsBackToSilence) {
     EXPECT_EQ(audio.backend().name(), "silent");
   }
   ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// On a machine with no sound device (here: ALSA asked for a device that does not exist) the
+// start-up says so in one line: none of the sound library's own lines reach stderr.
+TEST(SdlAudio, AMissingSoundDeviceIsOneLine) {
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("AUDIODEV", "zindle_no_such_device", 1);
+  std::string path = ::testing::TempDir() + "zindle_audio_stderr.txt";
+  std::fflush(stderr);
+  int saved = ::dup(2);
+  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 2);
+  ::close(file);
+  std::vector<zindle::test::LogLine> lines;
+  {
+    zindle::test::LogCapture log;
+    engine::Runtime runtime;
+    engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
+    EXPECT_FALSE(audio.SetBackend(std::make_unique<engine::SdlAudioBackend>()));
+    EXPECT_EQ(audio.backend().name(), "silent");
+    audio.SetBackend(nullptr);
+    lines = log.Lines();
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("AUDIODEV");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, engine::LogLevel::Warning);
+  EXPECT_NE(lines[0].message.find("no sound device"), std::string::npos) << lines[0].message;
+  std::ifstream in(path);
+  std::vector<std::string> printed;
+  for (std::string l; std::getline(in, l);) printed.push_back(l);
+  ASSERT_EQ(printed.size(), 1u) << "stderr: " << ::testing::PrintToString(printed);
+  EXPECT_NE(printed[0].find("no sound device"), std::string::npos) << printed[0];
 }
 
 }  // namespace

@@ -160,10 +160,11 @@ void KeyValueStore::ReportNoAccess(bool existed, const std::string& reason) {
   const std::string folder = FolderOf(m_path);
   std::string folderRefusal = WriteRefusal(folder);
   if (!existed && !folderRefusal.empty()) {
-    Log::Error(kTag, "cannot create store file " + m_path + ": the folder " + folder + " is not writable (" +
-                         folderRefusal + "); changes will not be saved");
+    m_unwritable = "the folder " + folder + " is not writable (" + folderRefusal + ")";
+    Log::Error(kTag, "cannot create store file " + m_path + ": " + m_unwritable + "; changes will not be saved");
     return;
   }
+  m_unwritable = std::string("the file cannot be ") + (existed ? "opened" : "created") + " (" + reason + ")";
   Log::Error(kTag, std::string("cannot ") + (existed ? "open" : "create") + " store file " + m_path + " (" + reason +
                        "); changes will not be saved");
 }
@@ -332,12 +333,12 @@ bool KeyValueStore::Save() {
     m_clearPending = false;
     return true;
   }
-  if (!m_db) {
-    Log::Error(kTag, "cannot save store file " + m_path + ": the file is not open");
-    return false;
-  }
   if (!m_unwritable.empty()) {
     Log::Error(kTag, "cannot save store file " + m_path + ": " + m_unwritable + "; changes kept");
+    return false;
+  }
+  if (!m_db) {
+    Log::Error(kTag, "cannot save store file " + m_path + ": the file is not open");
     return false;
   }
   if (!WriteChanges()) {

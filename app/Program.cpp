@@ -371,6 +371,7 @@ int Program::Finish() {
   if (st.finished) return 0;
   st.finished = true;
   int exitCode = 0;
+  const bool ran = st.runtime != nullptr;
   if (st.runtime) {
     engine::Runtime& runtime = *st.runtime;
     if (!m_options.screenshot.empty() && !TakeScreenshot(runtime, st.renderer.get(), m_options.screenshot)) exitCode = 1;
@@ -387,7 +388,7 @@ int Program::Finish() {
   st.display = Display{};
   st.font.reset();
   st.RestoreSignals();
-  engine::Log::Info("app", "quit");
+  if (ran) engine::Log::Info("app", "quit");
   if (st.logOpen) engine::Log::CloseFile();
   st.logOpen = false;
   st.lock.reset();

@@ -18,6 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/UIRoot.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
@@ -102,24 +103,23 @@ class Player {
   static zindle::app::Options WindowOptions(const std::string& dir) {
     zindle::app::Options o;
     o.dataDir = dir;
-    o.width = 480;
-    o.height = 270;
+    o.width = 640;
+    o.height = 360;
     return o;
   }
 
   engine::SceneObject* UiRoot() { return runtime().scene().Find("UI Root"); }
 
-  // Window pixels (from the top left) of the widget's centre moved `dx` units right. The
-  // virtual screen is 720 units high with its origin in the middle, y up.
+  // Window pixels (from the top left) of the widget's centre moved `dx` virtual units right,
+  // through the root's own mapping, whatever the window's size.
   std::pair<int, int> Pixel(const std::string& path, float dx) {
-    engine::Transform* root = UiRoot()->transform();
-    engine::Transform* t = root->Find(path);
+    engine::Transform* t = UiRoot()->transform()->Find(path);
     EXPECT_TRUE(t) << path;
-    if (!t) return {0, 0};
-    engine::Vector3 p = root->InverseTransformPoint(t->position());
-    const float w = static_cast<float>(m_program.window()->width()), h = static_cast<float>(m_program.window()->height());
-    const float scale = h / 720.0f;
-    return {static_cast<int>(w / 2 + (p.x + dx) * scale), static_cast<int>(h / 2 - p.y * scale)};
+    auto* root = UiRoot()->GetComponent<engine::UIRoot>();
+    if (!t || !root) return {0, 0};
+    engine::Vector2 v = root->WorldToRoot(t->position());
+    engine::Vector2 px = root->VirtualToScreen({v.x + dx, v.y});
+    return {static_cast<int>(px.x), m_program.window()->height() - static_cast<int>(px.y)};
   }
 
   void Mouse(Uint32 type, int x, int y) {

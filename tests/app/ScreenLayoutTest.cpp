@@ -80,6 +80,31 @@ TEST_P(ScreenLayout, ConsentPreferences) {
   ExpectReadable(run, image, "consent preferences at " + SizeName(GetParam()));
 }
 
+// The screens a player passes on the way: the pause screen with its sensitivity bar, and the
+// control choice the menu opens.
+TEST_P(ScreenLayout, PauseAndControlChoice) {
+  ScreenShotRun run(GetParam().width, GetParam().height);
+  ASSERT_TRUE(run.ok()) << run.error();
+  SeedAnsweredConsent(run.store());
+  run.Start();
+  ASSERT_TRUE(run.EnterMap(0));
+  run.uiRoot()->transform()->Find("Ingame/PauseButton")->sceneObject()->GetComponent<engine::UIButton>()->onClick.Invoke();
+  run.Frames(2);
+  ASSERT_TRUE(run.screens()->IsScreenTopmost(S::Pause));
+  engine::RgbaImage pause = run.Capture("pause_" + SizeName(GetParam()));
+  ExpectCaptions(run, {"Paused", "Resume", "Main Menu", "handed mode", "Steering sensitivity"}, "pause");
+  ExpectReadable(run, pause, "pause at " + SizeName(GetParam()));
+
+  run.game()->GoMainMenu();
+  run.Frames(2);
+  run.uiRoot()->transform()->Find("Menu/ChangeControls")->sceneObject()->GetComponent<engine::UIButton>()->onClick.Invoke();
+  run.Frames(2);
+  ASSERT_TRUE(run.screens()->IsScreenTopmost(S::ControlSelectAdvanced));
+  engine::RgbaImage controls = run.Capture("controls_" + SizeName(GetParam()));
+  ExpectCaptions(run, {"Controls", "Joystick", "Tilt"}, "control choice");
+  ExpectReadable(run, controls, "control choice at " + SizeName(GetParam()));
+}
+
 // The HUD of each control mode, in the vehicle and on foot.
 TEST_P(ScreenLayout, HudInEachControlMode) {
   struct Mode {

@@ -49,7 +49,7 @@ class DesktopScreens : public ::testing::Test {
 
   static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
-  SDL_Event Mouse(Uint32 type, float vx, float vy) const {
+  SDL_Event Mouse(Uint32 type, float vx, float vy) {
     SDL_Event e{};
     e.type = type;
     int x = 0, y = 0;
@@ -98,7 +98,7 @@ class DesktopScreens : public ::testing::Test {
     return t ? t->sceneObject() : nullptr;
   }
   engine::UIScrollBar* Bar() { return Find("Pause/SensitivityBar")->GetComponent<engine::UIScrollBar>(); }
-  Rgb PixelAt(const engine::RgbaImage& image, float vx, float vy) const {
+  Rgb PixelAt(const engine::RgbaImage& image, float vx, float vy) {
     int x = 0, y = 0;
     run->WindowPoint(vx, vy, x, y);
     return MeanAround(image, x, y, 2);

@@ -61,7 +61,7 @@ ScreenShotRun::~ScreenShotRun() {
   engine::Screen::SetResolution(engine::UIRoot::kDefaultWidth, engine::UIRoot::kDefaultHeight);
 }
 
-void ScreenShotRun::WindowPoint(float vx, float vy, int& x, int& y) const {
+void ScreenShotRun::WindowPoint(float vx, float vy, int& x, int& y) {
   engine::UIRoot* root = uiRoot();
   engine::Vector2 px = root ? root->VirtualToScreen({vx, vy}) : engine::Vector2{vx + m_width * 0.5f, vy + m_height * 0.5f};
   x = static_cast<int>(std::lround(px.x));
@@ -98,8 +98,8 @@ void ScreenShotRun::Frames(int n) { runtime.Frames(n, 1.0 / 60); }
 GameManager* ScreenShotRun::game() const { return GameManager::Instance.get(); }
 ScreenManager* ScreenShotRun::screens() const { return ScreenManager::self.get(); }
 
-engine::UIRoot* ScreenShotRun::uiRoot() const {
-  auto roots = const_cast<GameRuntime&>(runtime).scene().FindObjectsOfType<engine::UIRoot>();
+engine::UIRoot* ScreenShotRun::uiRoot() {
+  auto roots = runtime.scene().FindObjectsOfType<engine::UIRoot>();
   return roots.empty() ? nullptr : roots.front();
 }
 

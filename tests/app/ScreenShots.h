@@ -48,13 +48,13 @@ class ScreenShotRun {
 
   GameManager* game() const;
   ScreenManager* screens() const;
-  engine::UIRoot* uiRoot() const;
+  engine::UIRoot* uiRoot();
 
   /// Draws the frame and writes it to `name`.png in ShotFolder(); returns the picture.
   engine::RgbaImage Capture(const std::string& name);
 
   /// Window pixels (rows from the top, as SDL counts them) of a virtual-screen point.
-  void WindowPoint(float vx, float vy, int& x, int& y) const;
+  void WindowPoint(float vx, float vy, int& x, int& y);
 
  private:
   void ApplyScreenSize();

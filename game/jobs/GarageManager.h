@@ -5,6 +5,10 @@
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
 
+namespace engine {
+class SceneObject;
+}
+
 class GarageManager : public MonoBase {
   ENGINE_COMPONENT(GarageManager)
 
@@ -12,6 +16,9 @@ class GarageManager : public MonoBase {
   static engine::Ref<GarageManager> Instance;
   /// The garage is open; holds the player's vehicle still.
   static inline bool inGarage = false;
+
+  /// Where the vehicle manager places the vehicle in the garage.
+  engine::Ref<engine::SceneObject> spawnPoint;
 
   GarageManager() = default;
 

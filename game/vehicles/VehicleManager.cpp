@@ -60,10 +60,12 @@ std::string MileageKey(int id) { return kVehicleKey + std::to_string(id); }
 
 bool Finite(float v) { return std::isfinite(v); }
 
-// "F0" and "F2" formatting: fixed decimals, rounded.
+// "F0" and "F2" formatting: fixed decimals, halves rounded away from zero.
 std::string Fixed(float value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  const double rounded = std::round(static_cast<double>(value) * scale) / scale;
   char text[48];
-  std::snprintf(text, sizeof(text), "%.*f", decimals, static_cast<double>(value));
+  std::snprintf(text, sizeof(text), "%.*f", decimals, rounded);
   return text;
 }
 

@@ -137,7 +137,7 @@ void Shell(Kit& s, SceneObject* root, const std::string& name, Vector3 centre, V
 
 Color Shade(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-// --- Specifications -----------------------------------------------------------------------------
+// --- Definitions --------------------------------------------------------------------------------
 
 struct WheelDef {
   const char* name;

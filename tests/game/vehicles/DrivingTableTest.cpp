@@ -76,6 +76,7 @@ struct Figures {
   float turnRadiusError = 0;  // m, largest
   float turnTilt = 0;       // degrees, largest
   float slalomRoll = 0;     // degrees, largest (motorbikes)
+  float slalomSwing = 0;    // m, largest distance from the centre line: it does weave
   float stopRoll = 0;       // degrees, largest while stopping from the slalom (motorbikes)
 };
 
@@ -153,7 +154,10 @@ TEST_F(DrivingTable, EveryRosterVehicleDrivesBrakesTurnsAndStandsStill) {
         const float a = Speed() < 12 ? Mathf::Clamp(0.4f * (12 - Speed()), 0.0f, 1.0f) : 0.0f;
         Drive(a, steer);
         Step(1);
-        if (s > 3) f.slalomRoll = std::max(f.slalomRoll, Mathf::Abs(Roll()));
+        if (s > 3) {
+          f.slalomRoll = std::max(f.slalomRoll, Mathf::Abs(Roll()));
+          f.slalomSwing = std::max(f.slalomSwing, Mathf::Abs(Position().x));
+        }
       }
       for (float s = 0; s < 10 && Speed() > 0.3f; s += 0.02f) {
         Drive(-1, 0);
@@ -163,10 +167,10 @@ TEST_F(DrivingTable, EveryRosterVehicleDrivesBrakesTurnsAndStandsStill) {
     }
 
     std::printf("%-16s rest %.4f m | top %.1f of %.1f m/s, 0-100 %.1f s, 85%% %.1f s | stop from %.1f in %.1f m"
-                " (%.1f m/s2) | turn %.1f m/s, radius err %.2f m, tilt %.1f deg | slalom roll %.1f, stop roll %.1f\n",
+                " (%.1f m/s2) | turn %.1f m/s, radius err %.2f m, tilt %.1f deg | slalom swing %.1f m, roll %.1f, stop roll %.1f\n",
                 entry.name.c_str(), f.restDrift, f.topSpeed, top, f.timeTo100, f.timeToTop, f.stopFrom, f.stopDistance,
                 f.stopFrom * f.stopFrom / (2 * std::max(0.01f, f.stopDistance)), f.turnSpeed, f.turnRadiusError,
-                f.turnTilt, f.slalomRoll, f.stopRoll);
+                f.turnTilt, f.slalomSwing, f.slalomRoll, f.stopRoll);
 
     EXPECT_LT(f.restDrift, 0.01f);
     EXPECT_GE(f.topSpeed, 0.85f * top);
@@ -175,6 +179,7 @@ TEST_F(DrivingTable, EveryRosterVehicleDrivesBrakesTurnsAndStandsStill) {
     EXPECT_LT(f.turnRadiusError, 3.0f);
     EXPECT_LT(f.turnTilt, IsBike(entry.type) ? 30.0f : 15.0f) << "upright through the turn";
     if (IsBike(entry.type)) {
+      EXPECT_GT(f.slalomSwing, 2.0f) << "it weaves round the cones";
       EXPECT_LT(f.slalomRoll, 30.0f);
       EXPECT_LT(f.stopRoll, 30.0f);
     }

@@ -794,6 +794,11 @@ void BuildVehicles(engine::Scene& scene) {
   engine::Transform* ingame = ui ? ui->transform()->Find("Ingame") : nullptr;
   engine::Transform* hud = ingame ? ingame->Find("VehicleHUD") : nullptr;
   BuildVehicleHud(scene, hud ? hud : ingame, *manager);
+  // The trailer buttons the framework's HUD already has.
+  if (hud) {
+    if (engine::Transform* repair = hud->Find("RepairTrailerButton")) manager->RepairTrailerButton = repair->sceneObject();
+    if (engine::Transform* unlink = hud->Find("UnlinkTrailerButton")) manager->UnlinkTrailerButton = unlink->sceneObject();
+  }
   BuildGarageSpawnPoint(scene);
 }
 

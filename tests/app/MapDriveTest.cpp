@@ -8,6 +8,9 @@
 
 #include "app/Program.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputDevices.h"
+#include "engine/ui/UIRoot.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -111,6 +114,73 @@ TEST(MapDrive, OnBothMapsTheVehicleSettlesDrivesAndItsMilesAreStored) {
     EXPECT_NEAR(runtime.store().GetFloat("DriveDistance", -1), miles, miles * 0.03f);
     EXPECT_NEAR(runtime.store().GetFloat("DriveDistance_" + std::to_string(id), -1), miles, miles * 0.03f);
   }
+}
+
+// The three ways a player drives in the desktop program: the keyboard, a mouse drag on the
+// on-screen stick, and a game controller's trigger and stick.
+TEST(MapDrive, TheKeyboardTheOnScreenStickAndAControllerEachDriveAndSteerIt) {
+  zindle::test::GameRuntime runtime;
+  runtime.Build(zindle::app::BuildStartScene);
+  auto* game = runtime.scene().FindObjectOfType<GameManager>();
+  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+  ASSERT_TRUE(game && screens);
+  runtime.Frames(5, 1.0 / 60);
+  game->StartGameMap(0);
+  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
+  runtime.Frames(120, 1.0 / 60);
+  VehicleManager* vehicles = VehicleManager::Instance.get();
+  ASSERT_TRUE(vehicles && vehicles->activeVehicle);
+  engine::InputDevices& devices = engine::InputDevices::Of(runtime);
+  // Each way starts afresh at the map's spawn point, away from the walls the last one reached.
+  const Tandrel::VehicleController* controller = nullptr;
+  auto restart = [&] {
+    // The old clone leaves first, as at the end of the frame a game spawn comes in.
+    vehicles->HideAllVehicles("test");
+    runtime.Frame(1.0 / 60);
+    vehicles->SimpleSpawn("test", SpawnLoc::WORLD, -1);
+    runtime.Frames(60, 1.0 / 60);
+    controller = vehicles->activeVehicle->carControl.get();
+    EXPECT_LT(std::fabs(controller->speed()), 0.3f);
+  };
+  restart();
+
+  // The keyboard: W and D.
+  devices.QueueKeyDown(engine::KeyCode::W);
+  devices.QueueKeyDown(engine::KeyCode::D);
+  runtime.Frames(90, 1.0 / 60);
+  EXPECT_GT(controller->speed(), 3) << "W drives";
+  EXPECT_GT(controller->steerInput, 0.5f) << "D steers right";
+  devices.QueueKeyUp(engine::KeyCode::W);
+  devices.QueueKeyUp(engine::KeyCode::D);
+  runtime.Frames(30, 1.0 / 60);
+  restart();
+
+  // The mouse: a drag up and left on the on-screen stick.
+  engine::UIRoot* root = runtime.scene().FindObjectOfType<engine::UIRoot>();
+  ASSERT_TRUE(root);
+  const engine::Vector2 stick = root->VirtualToScreen({-460, -190});
+  const engine::Vector2 unit = root->VirtualToScreen({1, 1}) - root->VirtualToScreen({0, 0});
+  root->PointerDown(1, stick);
+  root->PointerMove(1, stick + engine::Vector2{-unit.x * 30, unit.y * 90});
+  runtime.Frames(90, 1.0 / 60);
+  EXPECT_GT(controller->speed(), 3) << "the stick drives";
+  EXPECT_LT(controller->steerInput, -0.1f) << "and steers left";
+  root->PointerUp(1, stick + engine::Vector2{-unit.x * 30, unit.y * 90});
+  restart();
+
+  // A controller: a press of A switches to it, then its right trigger and left stick.
+  devices.QueueControllerName(0, "Xbox Wireless Controller");
+  runtime.Frames(61, 1.0 / 60);
+  devices.QueueControllerButton(0, 0, true);
+  runtime.Frame(1.0 / 60);
+  devices.QueueControllerButton(0, 0, false);
+  runtime.Frame(1.0 / 60);
+  ASSERT_TRUE(InputManager::Instance->IsControllerActive());
+  devices.QueueControllerAxis(0, 5, 1);
+  devices.QueueControllerAxis(0, 0, 0.8f);
+  runtime.Frames(90, 1.0 / 60);
+  EXPECT_GT(controller->speed(), 3) << "the trigger drives";
+  EXPECT_GT(controller->steerInput, 0.5f) << "the stick steers";
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ class DrivingRig : public GameFixture {
 
   /// Spawns roster entry `id` a little above the road at (x, z), facing +z, and lets it settle.
   VehicleHandler* Spawn(int id, float x = 0, float z = -60, float settleSeconds = 2) {
+    // The old clone leaves first, as it would at the end of the frame a game spawn comes in; a
+    // spawn between frames would have the next physics step see both.
+    vehicles->HideAllVehicles("test");
+    Step(1);
     vehicles->SpawnVehicle(id, {x, 0.3f, z}, engine::Quaternion::identity);
     vehicle = vehicles->activeVehicle.get();
     body = vehicle ? vehicle->myBody.get() : nullptr;

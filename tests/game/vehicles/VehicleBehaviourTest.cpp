@@ -31,6 +31,7 @@ class VehicleBehaviourTest : public VehicleScene {
   }
   /// Spawns roster entry `name` on the road and lets it settle.
   VehicleHandler* Spawn(const std::string& name, float settle = 2) {
+    ClearRoad();
     vehicles->SpawnVehicle(Id(name), {0, 0.3f, 0}, engine::Quaternion::identity);
     StepSeconds(settle);
     return active();

@@ -114,6 +114,14 @@ class VehicleScene : public GameFixture {
     fw.game->IsInVehicleMode = true;
   }
 
+  /// Takes the active vehicle off the road before a spawn in its place. The game spawns from a
+  /// frame's update, after its physics step, and the old clone goes at the end of that frame; a
+  /// test spawning between frames would have the next physics step see both.
+  void ClearRoad() {
+    vehicles->HideAllVehicles("test");
+    Step(1);
+  }
+
   VehicleHandler* active() const { return vehicles->activeVehicle.get(); }
   engine::Rigidbody* activeBody() const { return active() ? active()->myBody.get() : nullptr; }
   VehicleData& entry(int id) { return vehicles->sourceVehicles[static_cast<std::size_t>(id)]->data; }

@@ -177,6 +177,8 @@ struct VehicleDef {
   // VehicleData.
   float cameraDistance, cameraHeight;
   Vector3 firstPerson;     // driver's eye
+  /// Where the driver steps out: a body's height above the ground and clear of the shell, so the
+  /// door check finds room.
   Vector3 exitPoint;
   Vector3 seat;            // passenger seat
   float cash, miles;
@@ -349,7 +351,7 @@ const std::vector<VehicleDef>& Definitions() {
                  0.2f, 2600, 0.45f, 0.15f,
                  FourWheels(0.74f, 1.25f, -1.25f, 0.31f, 0.2f, true, false),
                  {47.0f, 10.0f, 1700, 0.8f, 4000, 1.0f, 1.0f, 0.6f, 0.35f, 35, 0.15f, 0.3f, true, 0.5f, false},
-                 4000, 6.3f, 2.0f, {-0.38f, 1.15f, -0.05f}, {-1.9f, 0, 0.1f}, {0.38f, 0.75f, -0.05f},
+                 4000, 6.3f, 2.0f, {-0.38f, 1.15f, -0.05f}, {-2.0f, 1.1f, 0.1f}, {0.38f, 0.75f, -0.05f},
                  0, 0, 0, 1, false,
                  [](Kit& s, SceneObject* b, const Color& c) { HatchbackBody(s, b, c); }});
     // 1: a 125 cc scooter-class road bike, 120 km/h.
@@ -357,7 +359,7 @@ const std::vector<VehicleDef>& Definitions() {
                  0.14f, 1400, 0.4f, 0.0f,
                  TwoWheels(0.68f, -0.67f, 0.3f, 0.12f),
                  {33.0f, 6.0f, 1150, 0.8f, 1800, 1.15f, 0.0f, 0.9f, 1.0f, 30, 0.05f, 0.0f, true, 0.5f, true},
-                 0, 4.6f, 1.8f, {0, 1.35f, -0.15f}, {-1.3f, 0, 0}, {0, 0.9f, -0.6f},
+                 0, 4.6f, 1.8f, {0, 1.35f, -0.15f}, {-1.3f, 1.1f, 0}, {0, 0.9f, -0.6f},
                  0, 0, 0, 0.5f, false,
                  [](Kit& s, SceneObject* b, const Color& c) {
                    BikeBody(s, b, {c, kWhite, 0.78f, 0.78f, false, false});
@@ -367,7 +369,7 @@ const std::vector<VehicleDef>& Definitions() {
                  0.16f, 1300, 0.45f, 0.0f,
                  TwoWheels(0.72f, -0.7f, 0.34f, 0.11f),
                  {36.0f, 6.0f, 1150, 0.8f, 1800, 1.1f, 0.0f, 0.9f, 1.0f, 30, 0.05f, 0.0f, true, 0.5f, true},
-                 0, 4.6f, 1.9f, {0, 1.5f, -0.15f}, {-1.3f, 0, 0}, {0, 1.0f, -0.6f},
+                 0, 4.6f, 1.9f, {0, 1.5f, -0.15f}, {-1.3f, 1.1f, 0}, {0, 1.0f, -0.6f},
                  150, 0, 0, 0.5f, false,
                  [](Kit& s, SceneObject* b, const Color& c) {
                    BikeBody(s, b, {c, {1.0f, 0.85f, 0.1f, 1}, 0.92f, 0.88f, true, false});
@@ -377,7 +379,7 @@ const std::vector<VehicleDef>& Definitions() {
                  0.13f, 1700, 0.4f, -0.05f,
                  TwoWheels(0.7f, -0.7f, 0.31f, 0.16f),
                  {70.0f, 6.0f, 2600, 0.85f, 2500, 1.2f, 0.0f, 0.9f, 1.0f, 28, 0.12f, 0.05f, true, 0.5f, true},
-                 0, 4.8f, 1.8f, {0, 1.3f, -0.05f}, {-1.3f, 0, 0}, {0, 0.95f, -0.6f},
+                 0, 4.8f, 1.8f, {0, 1.3f, -0.05f}, {-1.3f, 1.1f, 0}, {0, 0.95f, -0.6f},
                  600, 0, 0, 0.5f, false,
                  [](Kit& s, SceneObject* b, const Color& c) {
                    BikeBody(s, b, {c, kDark, 0.8f, 0.82f, false, true});
@@ -387,7 +389,7 @@ const std::vector<VehicleDef>& Definitions() {
                  0.16f, 3400, 0.4f, -0.1f,
                  FourWheels(0.8f, 1.35f, -1.3f, 0.33f, 0.26f, false, true),
                  {72.0f, 10.0f, 4600, 0.85f, 5000, 1.1f, 0.0f, 0.6f, 0.4f, 33, 0.25f, 0.6f, true, 0.5f, true},
-                 5600, 6.3f, 1.8f, {-0.38f, 0.98f, -0.5f}, {-2.0f, 0, -0.3f}, {0.38f, 0.6f, -0.5f},
+                 5600, 6.3f, 1.8f, {-0.38f, 0.98f, -0.5f}, {-2.0f, 1.1f, -0.3f}, {0.38f, 0.6f, -0.5f},
                  0, 20, 0, 1, false,
                  [](Kit& s, SceneObject* b, const Color& c) { RoadsterBody(s, b, c); }});
     // 5: a police car, rear drive, 210 km/h, about 8 s to 100 km/h; a siren.
@@ -395,7 +397,7 @@ const std::vector<VehicleDef>& Definitions() {
                  0.2f, 3600, 0.5f, 0.1f,
                  FourWheels(0.8f, 1.45f, -1.45f, 0.34f, 0.23f, false, true),
                  {58.0f, 10.0f, 3600, 0.8f, 6000, 1.0f, 0.0f, 0.6f, 0.4f, 33, 0.25f, 0.3f, true, 0.5f, true},
-                 6000, 6.8f, 2.0f, {-0.4f, 1.25f, 0.0f}, {-2.0f, 0, 0.1f}, {0.4f, 0.8f, 0.0f},
+                 6000, 6.8f, 2.0f, {-0.4f, 1.25f, 0.0f}, {-2.0f, 1.1f, 0.1f}, {0.4f, 0.8f, 0.0f},
                  0, 0, 3, 1, true,
                  [](Kit& s, SceneObject* b, const Color& c) { PoliceBody(s, b, c); }});
     // 6: an ambulance van, rear drive, 160 km/h; a siren.
@@ -403,7 +405,7 @@ const std::vector<VehicleDef>& Definitions() {
                  0.22f, 6000, 0.75f, 0.3f,
                  FourWheels(0.92f, 1.95f, -1.6f, 0.38f, 0.26f, false, true),
                  {45.0f, 8.0f, 5200, 0.8f, 10000, 1.0f, 0.0f, 0.6f, 0.5f, 33, 0.35f, 0.2f, true, 0.5f, true},
-                 14000, 8.5f, 2.6f, {-0.45f, 1.75f, 1.65f}, {-2.2f, 0, 1.7f}, {0.45f, 1.3f, 1.65f},
+                 14000, 8.5f, 2.6f, {-0.45f, 1.75f, 1.65f}, {-2.2f, 1.1f, 1.7f}, {0.45f, 1.3f, 1.65f},
                  1200, 0, 0, 1.5f, true,
                  [](Kit& s, SceneObject* b, const Color& c) { AmbulanceBody(s, b, c); }});
     // 7: a fire truck, 15 t, three axles with the rear two driven, 110 km/h; siren, hose, water.
@@ -416,7 +418,7 @@ const std::vector<VehicleDef>& Definitions() {
                       {"RL", -1.05f, -2.75f, 0.52f, 0.4f, false, true, true},
                       {"RR", 1.05f, -2.75f, 0.52f, 0.4f, false, true, true}},
                      {30.5f, 6.0f, 5600, 0.8f, 25000, 0.7f, 0.0f, 0.5f, 0.6f, 38, 1.2f, 0.0f, true, 0.5f, true},
-                     60000, 12.0f, 2.8f, {-0.6f, 2.35f, 3.0f}, {-2.5f, 0, 2.6f}, {0.6f, 1.9f, 2.6f},
+                     60000, 12.0f, 2.8f, {-0.6f, 2.35f, 3.0f}, {-2.5f, 1.1f, 2.6f}, {0.6f, 1.9f, 2.6f},
                      2500, 0, 0, 3, true,
                      [](Kit& s, SceneObject* b, const Color& c) { FireTruckBody(s, b, c); }};
     d.push_back(truck);

@@ -181,6 +181,20 @@ TEST(MapDrive, TheKeyboardTheOnScreenStickAndAControllerEachDriveAndSteerIt) {
   runtime.Frames(90, 1.0 / 60);
   EXPECT_GT(controller->speed(), 3) << "the trigger drives";
   EXPECT_GT(controller->steerInput, 0.5f) << "the stick steers";
+
+  // Out of the vehicle with the trigger still held: it stops and stays put.
+  devices.QueueControllerAxis(0, 0, 0);
+  devices.QueueControllerAxis(0, 5, 0);
+  restart();
+  devices.QueueControllerAxis(0, 5, 1);
+  runtime.Frames(30, 1.0 / 60);
+  ASSERT_GT(controller->speed(), 0.5f);
+  game->SetVehicleMode(false);
+  ASSERT_FALSE(game->IsInVehicleMode) << "the driver's door is free";
+  runtime.Frames(180, 1.0 / 60);
+  const Vector3 parked = vehicles->activeVehicle->transform()->position();
+  runtime.Frames(300, 1.0 / 60);
+  EXPECT_LT(Vector3::Distance(parked, vehicles->activeVehicle->transform()->position()), 0.01f) << "no creep";
 }
 
 }  // namespace

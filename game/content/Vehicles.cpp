@@ -746,7 +746,15 @@ void BuildVehicleHud(engine::Scene& scene, engine::Transform* hud, VehicleManage
     l->SetDepth(5);
     return l;
   };
-  // Bottom middle, between the joystick and the pedals.
+  // Bottom middle, between the joystick and the pedals, on a dark backing that keeps the text
+  // readable over road markings.
+  SceneObject* backing = scene.CreateObject("ReadoutBacking", root->transform());
+  backing->transform()->SetLocalPosition({0, -297, 0});
+  auto* backingSprite = backing->AddComponent<engine::UISprite>();
+  backingSprite->SetSpriteName("white");
+  backingSprite->SetDimensions(270, 110);
+  backingSprite->SetColor({0, 0, 0, 0.35f});
+  backingSprite->SetDepth(3);
   manager.IngameSpeedometerLabel = label("Speedometer", {0, -262, 0}, 240);
   manager.IngameTotalDriveDistanceLabel = label("TotalDistance", {0, -332, 0}, 240);
 

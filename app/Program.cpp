@@ -32,6 +32,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/framework/GameManager.h"
 #include "game/framework/save/GameStore.h"
 #include "game/framework/screens/ScreenManager.h"
 
@@ -82,6 +83,25 @@ class ScreenLog final : public engine::RuntimeSystem {
  private:
   engine::Ref<ScreenManager> m_screens;
   ScreenManager::ScreenType m_last = ScreenManager::ScreenType::Unknown;
+};
+
+// Enters a map once the main menu is on top, as its button would (--map).
+class EnterMapFromMenu final : public engine::RuntimeSystem {
+ public:
+  explicit EnterMapFromMenu(int mapId) : m_mapId(mapId) {}
+  void PostLateUpdate(engine::Runtime& runtime) override {
+    if (m_done) return;
+    auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+    auto* game = runtime.scene().FindObjectOfType<GameManager>();
+    if (!screens || !game || !screens->IsScreenTopmost(ScreenManager::ScreenType::Menu)) return;
+    m_done = true;
+    engine::Log::Info("app", "entering map " + std::to_string(m_mapId + 1));
+    game->StartGameMap(m_mapId);
+  }
+
+ private:
+  int m_mapId;
+  bool m_done = false;
 };
 
 class QuitOnSignal final : public engine::RuntimeSystem {
@@ -359,6 +379,7 @@ int Program::Start() {
   SetScreenSize(runtime, width, height);
   runtime.Build(BuildStartScene);
   SetScreenSize(runtime, width, height);
+  if (options.map) runtime.AddSystem(std::make_shared<EnterMapFromMenu>(*options.map - 1));
   return 0;
 }
 

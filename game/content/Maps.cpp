@@ -334,9 +334,10 @@ void BuildMapWorlds(engine::Scene& scene) {
     camera->farClipPlane = 1500;
     camera->backgroundColor = kSkyColor;
     auto* overview = eye->AddComponent<MapOverviewCamera>();
-    // Over the south edge of the city looking up its main street; over the coast town towards the sea.
+    // Over the south edge of the city looking up its main street; over the coast town towards the
+    // sea. Both stand behind their map's spawn point, where a driving camera starts trailing.
     if (city) overview->views.push_back({city, {0, 45, -345}, {0, 0, 20}});
-    if (coast) overview->views.push_back({coast, {-100, 40, -300}, {120, 0, 0}});
+    if (coast) overview->views.push_back({coast, {0, 40, -300}, {100, 0, 20}});
     eye->transform()->SetPosition({0, 45, -345});
     eye->transform()->LookAt(Vector3(0, 0, 20));
   }

@@ -12,7 +12,16 @@ class CashManager : public MonoBase {
   /// The instance, set when it starts.
   static engine::Ref<CashManager> lastInstance;
 
+  /// The stored amount must be read again before the next answer.
+  static inline bool cacheDirty = true;
+  static inline float cachedVal = 0;
+
   CashManager() = default;
+
+  /// The stored cash ("playerCash"), read through a small cache and rounded up.
+  static int playerCash();
+  /// Stores the cash and flushes the store at once.
+  static void SetplayerCash(int value);
 
   /// Awards `inVal` cash with its sound, flash and sparkles.
   static void CashRoutine(int inVal);

@@ -17,11 +17,17 @@ class FuelManager : public MonoBase {
 
   engine::Ref<engine::SceneObject> FuelContainer;
   engine::Ref<engine::SceneObject> WaterbarContainer;
+  float MaxFuelFreeplay = 2.5f;  // miles, the tank size
+  float RemainingFuel = 2.5f;    // miles
 
   FuelManager() = default;
 
   /// Tops a tank below half up to half. Not built yet: does nothing.
   virtual void SetMinFuel();
+  /// Takes miles driven from the tank. Not built yet: does nothing.
+  virtual void DrainFuel(float DrainAmount);
+  /// Takes hose water used. Not built yet: does nothing.
+  virtual void DrainWater(float amount);
 
  protected:
   void Awake() override;

@@ -5,11 +5,20 @@
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
 
+namespace engine {
+class SceneObject;
+}
+
 class GarageManager : public MonoBase {
   ENGINE_COMPONENT(GarageManager)
 
  public:
   static engine::Ref<GarageManager> Instance;
+  /// The garage is open; holds the player's vehicle still.
+  static inline bool inGarage = false;
+
+  /// Where the vehicle manager places the vehicle in the garage.
+  engine::Ref<engine::SceneObject> spawnPoint;
 
   GarageManager() = default;
 

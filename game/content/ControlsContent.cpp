@@ -66,12 +66,6 @@ engine::UISprite* Sprite(SceneObject* o, const std::string& art, int size) {
   return sprite;
 }
 
-engine::Transform& UiRootOf(SceneObject* o) {
-  engine::Transform* t = o->transform();
-  while (t->parent()) t = t->parent();
-  return *t;
-}
-
 // A caption inside a touch control, white on its dark disc.
 void Caption(engine::Scene& scene, SceneObject* control, const char* text, float y, int depth) {
   SceneObject* o = Child(scene, control, "Label", {0, y, 0});

@@ -50,11 +50,6 @@ engine::UIButton* ButtonGroup(engine::Scene& scene, engine::Transform* parent, c
   return button;
 }
 
-engine::Transform& UiRootOf(engine::Transform* t) {
-  while (t->parent()) t = t->parent();
-  return *t;
-}
-
 // A see-through black cover over the whole window that takes every pointer, so what lies under
 // a modal box cannot be pressed.
 engine::UISprite* Shade(engine::Scene& scene, engine::Transform* parent, float alpha, int depth) {

@@ -111,12 +111,6 @@ engine::UISprite* Sprite(engine::Scene& scene, SceneObject* parent, const std::s
   return sprite;
 }
 
-engine::Transform& UiRootOf(SceneObject* screen) {
-  engine::Transform* t = screen->transform();
-  while (t->parent()) t = t->parent();
-  return *t;
-}
-
 // A dark panel behind a screen's title and buttons, so they read over any part of the world.
 void Backdrop(engine::Scene& scene, SceneObject* root, int width, float top, float bottom) {
   Sprite(scene, root, "Backdrop", "popup", width, static_cast<int>(top - bottom), {0, (top + bottom) * 0.5f, 0}, -1);

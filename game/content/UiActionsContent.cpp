@@ -67,14 +67,16 @@ const std::vector<ScreenActions>& Table() {
 // is in the game: before, its action would do nothing, or log that it has none.
 enum class Needs {
   Nothing,   // the framework's own actions (pause, camera)
-  Vehicles,  // driving, flight, sirens, leaving and entering the vehicle, the hose on foot
+  Vehicles,  // the vehicle manager's own actions (sirens)
+  Flight,    // the wings and the flight model
+  OnFoot,    // leaving and entering the vehicle, the hose on foot
   Garage,    // the garage and the restore points the respawn returns to
   Trailers,  // hitching and repairing trailers
 };
 
-// Which parts are built. The vehicles, the garage and the trailers have only their managers'
-// outlines so far; whoever builds one switches it on here and its buttons appear.
-bool IsBuilt(Needs needs) { return needs == Needs::Nothing; }
+// Which parts are built. Flight, the player on foot, the garage and the trailers have only their
+// managers' outlines so far; whoever builds one switches it on here and its buttons appear.
+bool IsBuilt(Needs needs) { return needs == Needs::Nothing || needs == Needs::Vehicles; }
 
 struct HudAction {
   const char* path;
@@ -190,11 +192,11 @@ void BuildHudButtons(engine::Scene& scene, const FrameworkScene& fw) {
   if (!vehicle || !walking) return;
   ActionButton(scene, fw, ingame, "PauseButton", "II", -200, B::PauseGame, Needs::Nothing);
   ActionButton(scene, fw, vehicle, "CameraButton", "Cam", -60, B::NextCameraAngle, Needs::Nothing);
-  ActionButton(scene, fw, vehicle, "FlightButton", "Fly", 80, B::Flight, Needs::Vehicles);
+  ActionButton(scene, fw, vehicle, "FlightButton", "Fly", 80, B::Flight, Needs::Flight);
   ActionButton(scene, fw, vehicle, "SirenButton", "Siren", 220, B::ToggleSiren, Needs::Vehicles);
-  ActionButton(scene, fw, vehicle, "ExitVehicleButton", "Exit", 360, B::ExitVehicle, Needs::Vehicles);
-  ActionButton(scene, fw, walking, "HoseButton", "Hose", 220, B::ToggleHose, Needs::Vehicles);
-  ActionButton(scene, fw, walking, "EnterVehicleButton", "Enter", 360, B::EnterVehicle, Needs::Vehicles);
+  ActionButton(scene, fw, vehicle, "ExitVehicleButton", "Exit", 360, B::ExitVehicle, Needs::OnFoot);
+  ActionButton(scene, fw, walking, "HoseButton", "Hose", 220, B::ToggleHose, Needs::OnFoot);
+  ActionButton(scene, fw, walking, "EnterVehicleButton", "Enter", 360, B::EnterVehicle, Needs::OnFoot);
 }
 
 // A sparkle's fade: in quickly, out as it lands.

@@ -25,6 +25,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "game/content/Sounds.h"
+#include "game/content/WindowLayout.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/feedback/SoundManager.h"
 #include "game/jobs/GarageManager.h"
@@ -738,29 +739,31 @@ void BuildVehicleRoster(engine::Scene& scene, VehicleManager& manager) {
 void BuildVehicleHud(engine::Scene& scene, engine::Transform* hud, VehicleManager& manager) {
   if (!hud) return;
   SceneObject* root = scene.CreateObject("VehicleHUDReadouts", hud);
+  // Bottom middle, just above the speed plate and between the joystick and the pedals, on a
+  // dark backing that keeps the text readable over road markings; pinned to the window's bottom
+  // edge with the plate, so the two keep their distance in any window.
+  SceneObject* backing = scene.CreateObject("ReadoutBacking", root->transform());
+  backing->transform()->SetLocalPosition({0, -200, 0});
+  auto* backingSprite = backing->AddComponent<engine::UISprite>();
+  backingSprite->SetSpriteName("white");
+  backingSprite->SetDimensions(270, 110);
+  backingSprite->SetColor({0, 0, 0, 0.35f});
+  backingSprite->SetDepth(3);
+  PinToWindow(*backingSprite, UiRootOf(hud), Pin::Bottom);
   auto label = [&](const char* name, Vector3 at, int width) {
-    SceneObject* o = scene.CreateObject(name, root->transform());
+    SceneObject* o = scene.CreateObject(name, backing->transform());
     o->transform()->SetLocalPosition(at);
     auto* l = o->AddComponent<engine::UILabel>();
     l->SetDimensions(width, 40);
     l->SetDepth(5);
     return l;
   };
-  // Bottom middle, between the joystick and the pedals, on a dark backing that keeps the text
-  // readable over road markings.
-  SceneObject* backing = scene.CreateObject("ReadoutBacking", root->transform());
-  backing->transform()->SetLocalPosition({0, -297, 0});
-  auto* backingSprite = backing->AddComponent<engine::UISprite>();
-  backingSprite->SetSpriteName("white");
-  backingSprite->SetDimensions(270, 110);
-  backingSprite->SetColor({0, 0, 0, 0.35f});
-  backingSprite->SetDepth(3);
-  manager.IngameSpeedometerLabel = label("Speedometer", {0, -262, 0}, 240);
-  manager.IngameTotalDriveDistanceLabel = label("TotalDistance", {0, -332, 0}, 240);
+  manager.IngameSpeedometerLabel = label("Speedometer", {0, 35, 0}, 240);
+  manager.IngameTotalDriveDistanceLabel = label("TotalDistance", {0, -35, 0}, 240);
 
   // The bar: a track and an inner bar anchored to it, whose right side follows the speed.
-  SceneObject* track = scene.CreateObject("SpeedometerTrack", root->transform());
-  track->transform()->SetLocalPosition({0, -297, 0});
+  SceneObject* track = scene.CreateObject("SpeedometerTrack", backing->transform());
+  track->transform()->SetLocalPosition({0, 0, 0});
   auto* trackSprite = track->AddComponent<engine::UISprite>();
   trackSprite->SetSpriteName("white");
   trackSprite->SetDimensions(240, 14);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UIWidget.h"
@@ -37,5 +38,9 @@ void FillWindow(engine::UIWidget& widget, engine::Transform& uiRoot) {
   widget.SetAnchor(&uiRoot);
   widget.updateAnchors = engine::UIAnchorUpdate::OnUpdate;
 }
+
+engine::Transform& UiRootOf(engine::Transform* t) { return *t->root(); }
+
+engine::Transform& UiRootOf(engine::SceneObject* o) { return UiRootOf(o->transform()); }
 
 }  // namespace content

@@ -6,6 +6,7 @@
 // over all of it.
 
 namespace engine {
+class SceneObject;
 class Transform;
 class UIWidget;
 }  // namespace engine
@@ -18,6 +19,10 @@ enum class Pin { Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, Bottom
 /// Anchors `widget`, as it is placed now for a 1280 x 720 window, to the edges `pin` names of
 /// the window under `uiRoot`. Applied in every UI pass, so a resized window moves it too.
 void PinToWindow(engine::UIWidget& widget, engine::Transform& uiRoot, Pin pin);
+
+/// The root of the widget tree that `t` (or `o`) belongs to: the window's UI root.
+engine::Transform& UiRootOf(engine::Transform* t);
+engine::Transform& UiRootOf(engine::SceneObject* o);
 
 /// Stretches `widget` over the whole window under `uiRoot`, whatever its shape.
 void FillWindow(engine::UIWidget& widget, engine::Transform& uiRoot);

@@ -42,6 +42,7 @@ std::string HelpText() {
          "  --height H           window height in pixels (default 720)\n"
          "  --fullscreen         fill the screen\n"
          "  --graphics-tier N    graphics tier 1, 2 or 3\n"
+         "  --map N              enter map 1 (city) or 2 (coast) once the main menu shows\n"
          "  --help               show this text\n";
 }
 
@@ -108,6 +109,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!takeValue()) return r;
       if (!ParseInt(value, 1, 3, n)) return bad("1, 2 or 3");
       o.graphicsTier = static_cast<int>(n);
+    } else if (flag == "--map") {
+      if (!takeValue()) return r;
+      if (!ParseInt(value, 1, 2, n)) return bad("1 or 2");
+      o.map = static_cast<int>(n);
     } else {
       r.error = "unknown option: " + a;
       return r;

@@ -19,6 +19,7 @@ struct Options {
   int height = 720;
   bool fullscreen = false;
   std::optional<int> graphicsTier;  // 1..3
+  std::optional<int> map;           // 1 or 2: enter that map from the main menu, as its button does
   bool help = false;
 };
 

@@ -1,8 +1,14 @@
 #include "app/Program.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -26,6 +32,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/framework/GameManager.h"
 #include "game/framework/save/GameStore.h"
 #include "game/framework/screens/ScreenManager.h"
 
@@ -34,6 +41,8 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void OnSignal(int) { g_interrupted = 1; }
+
+constexpr const char* kLogFileName = "zindle.log";
 
 // Labels measure with the font they are drawn in, headless or not, so layout matches the picture.
 class FontPlug final : public engine::RuntimeSystem {
@@ -74,6 +83,25 @@ class ScreenLog final : public engine::RuntimeSystem {
  private:
   engine::Ref<ScreenManager> m_screens;
   ScreenManager::ScreenType m_last = ScreenManager::ScreenType::Unknown;
+};
+
+// Enters a map once the main menu is on top, as its button would (--map).
+class EnterMapFromMenu final : public engine::RuntimeSystem {
+ public:
+  explicit EnterMapFromMenu(int mapId) : m_mapId(mapId) {}
+  void PostLateUpdate(engine::Runtime& runtime) override {
+    if (m_done) return;
+    auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+    auto* game = runtime.scene().FindObjectOfType<GameManager>();
+    if (!screens || !game || !screens->IsScreenTopmost(ScreenManager::ScreenType::Menu)) return;
+    m_done = true;
+    engine::Log::Info("app", "entering map " + std::to_string(m_mapId + 1));
+    game->StartGameMap(m_mapId);
+  }
+
+ private:
+  int m_mapId;
+  bool m_done = false;
 };
 
 class QuitOnSignal final : public engine::RuntimeSystem {
@@ -222,65 +250,180 @@ bool TakeScreenshot(engine::Runtime& runtime, engine::GLRenderer* renderer, cons
 
 }  // namespace
 
-int RunProgram(const Options& options) {
-  engine::DataFolder data(options.dataDir.empty() ? engine::DataFolder::DefaultRoot() : options.dataDir);
+// What a run holds, declared in the order it is taken down in reverse: the lock outlives the
+// log, the window outlives the renderer in the runtime.
+struct Program::State {
+  std::unique_ptr<engine::DataFolder> data;
+  std::unique_ptr<engine::DataFolderLock> lock;
+  bool logOpen = false;
+  Display display;
+  std::shared_ptr<engine::TrueTypeFont> font;
+  std::unique_ptr<engine::Runtime> runtime;
+  std::shared_ptr<engine::GLRenderer> renderer;
+  struct sigaction previousInt {}, previousTerm {};
+  bool signalsSet = false;
+  bool finished = false;
+
+  // SIGINT and SIGTERM end the run as the quit button does; the handlers before it come back after.
+  void SetSignals() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInt);
+    sigaction(SIGTERM, &action, &previousTerm);
+    signalsSet = true;
+  }
+  void RestoreSignals() {
+    if (!signalsSet) return;
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+    signalsSet = false;
+  }
+};
+
+namespace {
+
+// Why `path` cannot take the screenshot; empty when it can. Checked before the first frame so a
+// long run does not end in a file that cannot be written.
+std::string ScreenshotRefusal(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path file(path);
+  if (fs::is_directory(file, ec)) return "it is a folder";
+  if (fs::exists(file, ec)) return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+  fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + folder.string() + " is not writable (" + std::strerror(errno) + ")";
+  return "";
+}
+
+}  // namespace
+
+Program::Program(Options options) : m_options(std::move(options)), m_state(std::make_unique<State>()) {}
+
+Program::~Program() { Finish(); }
+
+engine::Runtime& Program::runtime() { return *m_state->runtime; }
+engine::SdlWindow* Program::window() { return m_state->display.window.get(); }
+
+int Program::Start() {
+  State& st = *m_state;
+  const Options& options = m_options;
+  st.data = std::make_unique<engine::DataFolder>(options.dataDir.empty() ? engine::DataFolder::DefaultRoot()
+                                                                          : options.dataDir);
+  engine::DataFolder& data = *st.data;
   if (!data.EnsureExists()) {
     std::fprintf(stderr, "zindle: cannot create the data folder %s\n", data.Root().c_str());
     return 1;
   }
-  engine::Log::OpenFile(data.PathOf("zindle.log"));
+  // A second instance on the same folder would write one store and one log with the first.
+  std::string error;
+  switch (engine::DataFolderLock::Acquire(data.Root(), st.lock, error)) {
+    case engine::DataFolderLock::Outcome::Locked: break;
+    case engine::DataFolderLock::Outcome::InUse:
+      std::fprintf(stderr, "zindle: the data folder %s is in use by another running zindle; close that one first\n",
+                   data.Root().c_str());
+      return 1;
+    case engine::DataFolderLock::Outcome::Failed:
+      std::fprintf(stderr, "zindle: cannot lock the data folder %s (%s); running without the lock\n",
+                   data.Root().c_str(), error.c_str());
+      break;
+  }
+  const std::string logPath = data.PathOf(kLogFileName);
+  st.logOpen = engine::Log::OpenSessionFile(logPath, kKeptLogSessions, &error);
+  if (!st.logOpen) engine::Log::Warning("app", "cannot write the log file " + logPath + ": " + error + "; logging to stderr only");
   engine::Log::Info("app", "data folder " + data.Root());
+  if (::access(data.Root().c_str(), W_OK) != 0)
+    engine::Log::Warning("app", "the data folder " + data.Root() + " is not writable (" + std::strerror(errno) +
+                                    "): settings and progress will not be saved");
+  if (!options.screenshot.empty()) {
+    if (std::string why = ScreenshotRefusal(options.screenshot); !why.empty()) {
+      engine::Log::Error("app", "cannot write the screenshot " + options.screenshot + ": " + why);
+      return 1;
+    }
+  }
   if (options.seed) engine::Random::InitState(*options.seed);
+  st.SetSignals();
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-
-  engine::Runtime runtime;
+  st.runtime = std::make_unique<engine::Runtime>();
+  engine::Runtime& runtime = *st.runtime;
   runtime.AddSystem(std::make_shared<QuitOnSignal>());
   runtime.targetFrameRate = 60;
 
-  Display display = OpenDisplay(options);
-  engine::GraphicsContext* context = display.context();
-  std::string error;
-  std::shared_ptr<engine::TrueTypeFont> font = engine::TrueTypeFont::LoadDefault(error);
-  if (!font) engine::Log::Warning("app", error + "; labels use fixed metrics");
+  st.display = OpenDisplay(options);
+  engine::GraphicsContext* context = st.display.context();
+  st.font = engine::TrueTypeFont::LoadDefault(error);
+  if (!st.font) engine::Log::Warning("app", error + "; labels use fixed metrics");
 
   // SDL events come first, so the input devices apply them in the same frame.
-  std::shared_ptr<engine::SdlEvents> events;
-  if (display.window) {
-    events = std::make_shared<engine::SdlEvents>();
-    events->SetWindowSize(display.window->width(), display.window->height());
+  if (st.display.window) {
+    auto events = std::make_shared<engine::SdlEvents>();
+    events->SetWindowSize(st.display.window->width(), st.display.window->height());
     events->onPointer = [&runtime](const engine::PointerEvent& e) { RoutePointer(runtime, e); };
     events->onResize = [&runtime](int w, int h) { SetScreenSize(runtime, w, h); };
     runtime.AddSystem(events);
   }
-  AddProgramSystems(runtime, &data, font);
+  AddProgramSystems(runtime, &data, st.font);
   GameStore::Attach(runtime, engine::KeyValueStore::Open(data.PathOf(kStoreFileName)));
   engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
-  if (display.window) audio.SetBackend(std::make_unique<engine::SdlAudioBackend>());
-  engine::Log::Info("app", "audio " + audio.backend().name());
+  // A device that does not open says so in one line; otherwise the log names the output.
+  if (!st.display.window || audio.SetBackend(std::make_unique<engine::SdlAudioBackend>()))
+    engine::Log::Info("app", "audio " + audio.backend().name());
   // Tiers 1..3 on the command line are the engine's 0..2.
   if (options.graphicsTier) engine::QualitySettings::SetGraphicsTier(*options.graphicsTier - 1);
-  std::shared_ptr<engine::GLRenderer> renderer = StartRenderer(runtime, context, font);
+  st.renderer = StartRenderer(runtime, context, st.font);
 
   const int width = context ? context->width() : options.width;
   const int height = context ? context->height() : options.height;
   SetScreenSize(runtime, width, height);
   runtime.Build(BuildStartScene);
   SetScreenSize(runtime, width, height);
+  if (options.map) runtime.AddSystem(std::make_shared<EnterMapFromMenu>(*options.map - 1));
+  return 0;
+}
 
-  RunFrames(runtime, options);
+void Program::Run() {
+  if (m_state->runtime) RunFrames(*m_state->runtime, m_options);
+}
+
+int Program::Finish() {
+  State& st = *m_state;
+  if (st.finished) return 0;
+  st.finished = true;
   int exitCode = 0;
-  if (!options.screenshot.empty() && !TakeScreenshot(runtime, renderer.get(), options.screenshot)) exitCode = 1;
-  // Quit as the player would, so quit callbacks run.
-  if (!runtime.hasQuit()) {
-    runtime.Quit();
-    runtime.Frame(0);
+  const bool ran = st.runtime != nullptr;
+  if (st.runtime) {
+    engine::Runtime& runtime = *st.runtime;
+    if (!m_options.screenshot.empty() && !TakeScreenshot(runtime, st.renderer.get(), m_options.screenshot)) exitCode = 1;
+    // Quit as the player would, so quit callbacks run and the store is written.
+    if (!runtime.hasQuit()) {
+      runtime.Quit();
+      runtime.Frame(0);
+    }
+    engine::AudioSystem::Of(runtime).SetBackend(nullptr);
+    // The scene goes while the log is open: its last lines (the session's play time) belong in it.
+    st.renderer.reset();
+    st.runtime.reset();
   }
-  audio.SetBackend(nullptr);
-  engine::Log::Info("app", "quit");
-  engine::Log::CloseFile();
+  st.display = Display{};
+  st.font.reset();
+  st.RestoreSignals();
+  if (ran) engine::Log::Info("app", "quit");
+  if (st.logOpen) engine::Log::CloseFile();
+  st.logOpen = false;
+  st.lock.reset();
   return exitCode;
+}
+
+int RunProgram(const Options& options) {
+  Program program(options);
+  if (int code = program.Start(); code != 0) {
+    program.Finish();
+    return code;
+  }
+  program.Run();
+  return program.Finish();
 }
 
 }  // namespace zindle::app

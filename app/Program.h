@@ -12,6 +12,7 @@ class DataFolder;
 class GLRenderer;
 class Runtime;
 class Scene;
+class SdlWindow;
 class UIFont;
 struct PointerEvent;
 }
@@ -34,7 +35,39 @@ void AddProgramOverlays(engine::GLRenderer& renderer);
 /// Hands a pointer event of the window to every UI root, so presses reach the widgets.
 void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& event);
 
-/// Runs the program; returns the process exit code.
+/// One run of the program in three steps, so a test can play between them as a player would.
+/// Start takes the data folder (refused when another instance holds it), opens the log, the
+/// store and the window (or none) and builds the scene; Run plays until the player quits (or the
+/// frames or seconds asked for pass); Finish ends as an orderly quit does: the screenshot, the
+/// quit callbacks, the store written, the scene taken down, the log's last lines, then its close.
+class Program {
+ public:
+  explicit Program(Options options);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  /// 0 when the program can run; otherwise the exit code, with the reason on stderr.
+  int Start();
+  void Run();
+  /// The exit code. Safe to call once after Start, whatever it returned.
+  int Finish();
+
+  /// The run's runtime (valid between Start and Finish).
+  engine::Runtime& runtime();
+  /// The window, or null when headless.
+  engine::SdlWindow* window();
+
+ private:
+  struct State;
+  Options m_options;
+  std::unique_ptr<State> m_state;
+};
+
+/// Runs the program (Start, Run, Finish); returns the process exit code.
 int RunProgram(const Options& options);
+
+/// Log files of earlier sessions kept beside the current one.
+inline constexpr int kKeptLogSessions = 4;
 
 }  // namespace zindle::app

@@ -5,6 +5,7 @@
 #include "game/content/FrameworkContent.h"
 #include "game/content/Maps.h"
 #include "game/content/SystemContent.h"
+#include "game/content/Vehicles.h"
 
 namespace zindle::app {
 
@@ -13,6 +14,7 @@ void BuildStartScene(engine::Scene& scene) {
   if (engine::Runtime* runtime = scene.runtime()) engine::AttachWorlds(*runtime);
   content::FrameworkScene framework = content::BuildFramework(scene);
   content::BuildLaterManagers(scene, framework.managers->transform());
+  content::BuildVehicles(scene);
   content::BuildMapWorlds(scene);
   content::FitMainCameraWaterTrigger(scene);
   content::AttachTerrainDetail(scene);

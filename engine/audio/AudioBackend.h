@@ -16,6 +16,8 @@ class AudioBackend {
   virtual bool Open(AudioMixdown& mixdown) = 0;
   virtual void Close() = 0;
   virtual std::string name() const = 0;
+  /// Why the last Open failed, in one line; empty when it did not.
+  virtual std::string error() const { return {}; }
 };
 
 class SilentAudioBackend : public AudioBackend {

@@ -49,13 +49,16 @@ AudioSystem* AudioSystem::Current() {
   return runtime ? runtime->GetSystem<AudioSystem>() : nullptr;
 }
 
-void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
+bool AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
   if (m_backend) m_backend->Close();
   m_backend = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();
-  if (!m_backend->Open(m_mixdown)) {
-    Log::Warning("audio", m_backend->name() + " output could not open; audio is silent");
-    m_backend = std::make_unique<SilentAudioBackend>();
-  }
+  if (m_backend->Open(m_mixdown)) return true;
+  // A machine without a sound device is common (servers, containers): one line says so.
+  std::string why = m_backend->error();
+  Log::Warning("audio", "no sound device (" + m_backend->name() + (why.empty() ? "" : ": " + why) +
+                            "); the game runs silent");
+  m_backend = std::make_unique<SilentAudioBackend>();
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,8 +26,9 @@ class AudioSystem : public RuntimeSystem {
   static AudioSystem& Of(Runtime& runtime);
   static AudioSystem* Current();
 
-  /// Replaces the output; the old one is closed. Null means silent.
-  void SetBackend(std::unique_ptr<AudioBackend> backend);
+  /// Replaces the output; the old one is closed. Null means silent. An output that does not
+  /// open is reported in one warning line and the silent one takes its place: false then.
+  bool SetBackend(std::unique_ptr<AudioBackend> backend);
   AudioBackend& backend() { return *m_backend; }
   AudioMixdown& mixdown() { return m_mixdown; }
 

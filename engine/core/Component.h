@@ -69,7 +69,7 @@ class Component : public Object {
   friend class SceneObject;
   SceneObject* m_object = nullptr;
   std::int64_t m_sequence = 0;  // creation order, breaks ties of executionOrder
-  int m_order = 0;              // executionOrder as it was when the component was attached
+  int m_order = 0;              // executionOrder as it was at the attach, or at the end of the build
   bool m_awoken = false;
   bool m_destroyQueued = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // One trace log for the whole program: info, warning and error lines, each with the tag of
 // the module that wrote it. Lines go to every attached sink (stderr by default, the log file
-// in the data folder once the Runtime opens it, capture sinks in tests). Safe to call from any
+// in the data folder once the program opens it, capture sinks in tests). Lines on stderr and
+// in the file start with the local wall-clock time, to the millisecond. Safe to call from any
 // thread; a sink is called under the log's lock, so a sink must not log.
 
 #include <functional>
@@ -33,8 +34,13 @@ class Log {
   /// Lowest level written to stderr (default Info).
   static void SetStderrLevel(LogLevel level);
 
-  /// Opens (appending) the log file; an empty path closes it. Returns false when it cannot open.
-  static bool OpenFile(const std::string& path);
+  /// Opens (appending) the log file; an empty path closes it. Returns false when it cannot
+  /// open, with the reason in `error` when given.
+  static bool OpenFile(const std::string& path, std::string* error = nullptr);
+  /// Starts a fresh log file for this session at `path`. The files of the `keep` sessions
+  /// before it stay beside it as "<path>.1" (the last one) to "<path>.<keep>"; older ones go.
+  /// A `path` that is not a regular file (a folder, say) is left alone and the call fails.
+  static bool OpenSessionFile(const std::string& path, int keep, std::string* error = nullptr);
   static void CloseFile();
 };
 

@@ -165,6 +165,7 @@ void Runtime::Quit() { m_quitRequested = true; }
 void Runtime::RunQuit() {
   if (m_quit) return;
   m_scene->ForEachActiveBehaviour([](Behaviour& b) { b.OnApplicationQuit(); });
+  ForEachSystem(&RuntimeSystem::ApplicationQuit);
   m_quit = true;
 }
 
@@ -178,6 +179,8 @@ void Runtime::SetPaused(bool paused) {
   if (m_paused == paused) return;
   m_paused = paused;
   m_scene->ForEachActiveBehaviour([&](Behaviour& b) { b.OnApplicationPause(paused); });
+  auto systems = m_systems;
+  for (auto& s : systems) s->ApplicationPause(*this, paused);
 }
 
 }  // namespace engine

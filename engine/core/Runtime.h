@@ -9,7 +9,11 @@
 //   2. pending Starts, systems' PreUpdate, Update, due named calls, routines waiting for a frame,
 //      game seconds, real seconds or a condition, then LateUpdate and systems' PostLateUpdate
 //   3. systems' Render, then routines waiting for the end of the frame
-//   4. deferred destroys, systems' FrameEnd; a requested quit runs OnApplicationQuit
+//   4. deferred destroys, systems' FrameEnd; a requested quit runs OnApplicationQuit, then the
+//      systems' ApplicationQuit
+//
+// SetPaused calls OnApplicationPause on the behaviours, then the systems' ApplicationPause, so
+// a system sees what the behaviours did on hearing it (the store writes what they stored).
 //
 // deltaTime = min(realDt, maximumDeltaTime) * timeScale. Real time moves by realDt even when
 // the time scale is 0.
@@ -45,6 +49,10 @@ class RuntimeSystem {
   virtual void FrameEnd(Runtime&) {}
   /// The scene is about to be cleared (scene change or shutdown).
   virtual void SceneUnloading(Runtime&) {}
+  /// The application was paused or resumed; the behaviours have heard it already.
+  virtual void ApplicationPause(Runtime&, bool /*paused*/) {}
+  /// The program quits; every behaviour's OnApplicationQuit has run.
+  virtual void ApplicationQuit(Runtime&) {}
 };
 
 class Runtime {

@@ -281,7 +281,9 @@ void Scene::EndBuild() {
   if (--m_buildDepth > 0) return;
   std::vector<Component*> pending;
   pending.swap(m_pendingAwake);
+  // A builder may set the order right after AddComponent: take it now that the build is over.
   // Components of objects destroyed while building are gone from the list already.
+  for (Component* c : pending) c->m_order = c->executionOrder;
   AwakenInOrder(pending);
 }
 

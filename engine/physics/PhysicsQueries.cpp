@@ -54,18 +54,12 @@ RaycastHit MakeHit(ColliderState* c, const btVector3& point, const btVector3& no
   return h;
 }
 
-/// Bullet casts rays at boxes and spheres iteratively, to within millimetres on large shapes;
-/// wheels resting on a long box would jitter. These two are solved exactly instead.
-bool RefineRayHit(const btCollisionObject* obj, int childIndex, const btVector3& from, const btVector3& to,
-                  float& fraction, btVector3& normal) {
-  const btCollisionShape* shape = obj->getCollisionShape();
-  btTransform world = obj->getWorldTransform();
-  if (shape->isCompound()) {
-    auto* compound = static_cast<const btCompoundShape*>(shape);
-    if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return false;
-    world = world * compound->getChildTransform(childIndex);
-    shape = compound->getChildShape(childIndex);
-  }
+enum class ExactHit { Miss, Hit, Unknown };
+
+/// A ray from `from` to `to` (world space) against a box or a sphere placed at `world`, solved in
+/// closed form. Unknown for other shapes and for a ray that starts inside the shape.
+ExactHit ExactRayHit(const btCollisionShape* shape, const btTransform& world, const btVector3& from,
+                     const btVector3& to, float& fraction, btVector3& normal) {
   const btTransform inv = world.inverse();
   const btVector3 a = inv * from, b = inv * to, d = b - a;
   if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
@@ -75,7 +69,7 @@ bool RefineRayHit(const btCollisionObject* obj, int childIndex, const btVector3&
     float sign = 0;
     for (int i = 0; i < 3; ++i) {
       if (std::fabs(d[i]) < 1e-12f) {
-        if (a[i] < -half[i] || a[i] > half[i]) return false;
+        if (a[i] < -half[i] || a[i] > half[i]) return ExactHit::Miss;
         continue;
       }
       float lo = (-half[i] - a[i]) / d[i], hi = (half[i] - a[i]) / d[i];
@@ -90,27 +84,130 @@ bool RefineRayHit(const btCollisionObject* obj, int childIndex, const btVector3&
         sign = s;
       }
       t1 = std::min(t1, hi);
-      if (t0 > t1) return false;
+      if (t0 > t1) return ExactHit::Miss;
     }
-    if (axis < 0) return false;  // starts inside: keep Bullet's answer
+    if (axis < 0) return ExactHit::Unknown;  // starts inside
     btVector3 n(0, 0, 0);
     n[axis] = sign;
     fraction = t0;
     normal = world.getBasis() * n;
-    return true;
+    return ExactHit::Hit;
   }
   if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
     const float r = static_cast<const btSphereShape*>(shape)->getRadius();
     const float qa = d.dot(d), qb = 2.0f * a.dot(d), qc = a.dot(a) - r * r;
+    if (qa <= 0 || qc < 0) return ExactHit::Unknown;
     const float disc = qb * qb - 4.0f * qa * qc;
-    if (qa <= 0 || disc < 0 || qc < 0) return false;
+    if (disc < 0) return ExactHit::Miss;
     const float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
-    if (t < 0 || t > 1) return false;
+    if (t < 0 || t > 1) return ExactHit::Miss;
     fraction = t;
     normal = world.getBasis() * (a + d * t).normalized();
-    return true;
+    return ExactHit::Hit;
   }
-  return false;
+  return ExactHit::Unknown;
+}
+
+bool IsExactShape(const btCollisionShape* shape) {
+  return shape->getShapeType() == BOX_SHAPE_PROXYTYPE || shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+}
+
+/// Bullet casts rays at boxes and spheres iteratively, to within millimetres on large shapes;
+/// wheels resting on a long box would jitter. These two are solved exactly instead.
+bool RefineRayHit(const btCollisionObject* obj, int childIndex, const btVector3& from, const btVector3& to,
+                  float& fraction, btVector3& normal) {
+  const btCollisionShape* shape = obj->getCollisionShape();
+  btTransform world = obj->getWorldTransform();
+  if (shape->isCompound()) {
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return false;
+    world = world * compound->getChildTransform(childIndex);
+    shape = compound->getChildShape(childIndex);
+  }
+  float f = fraction;
+  btVector3 n = normal;
+  if (ExactRayHit(shape, world, from, to, f, n) != ExactHit::Hit) return false;
+  fraction = f;
+  normal = n;
+  return true;
+}
+
+/// btCollisionWorld::rayTest, except that objects made only of boxes and spheres are hit-tested
+/// here in closed form: Bullet's convex casts miss long boxes at random places along them (a ray
+/// onto a 1 km box). Other shapes, and rays that start inside a shape, keep Bullet's test.
+void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& cb) {
+  struct Visitor final : btBroadphaseRayCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    btVector3 from, to;
+    btTransform fromT, toT;
+
+    Visitor(btCollisionWorld::RayResultCallback& c, const btVector3& f, const btVector3& t) : cb(c), from(f), to(t) {
+      btVector3 dir = to - from;
+      dir.normalize();
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
+      }
+      m_lambda_max = dir.dot(to - from);
+      fromT.setIdentity();
+      fromT.setOrigin(from);
+      toT.setIdentity();
+      toT.setOrigin(to);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (cb.m_closestHitFraction == btScalar(0)) return false;
+      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
+      if (!TestExactly(obj))
+        btCollisionWorld::rayTestSingle(fromT, toT, obj, obj->getCollisionShape(), obj->getWorldTransform(), cb);
+      return true;
+    }
+
+    // Reports the hits of an object made of boxes and spheres; false when Bullet must test it.
+    bool TestExactly(const btCollisionObject* obj) {
+      const btCollisionShape* shape = obj->getCollisionShape();
+      const btTransform& pose = obj->getWorldTransform();
+      struct Found {
+        int child;
+        float fraction;
+        btVector3 normal;
+      };
+      Found found[16];
+      int count = 0;
+      auto test = [&](int child, const btCollisionShape* s, const btTransform& at) {
+        float f = 1;
+        btVector3 n(0, 1, 0);
+        const ExactHit e = ExactRayHit(s, at, from, to, f, n);
+        if (e == ExactHit::Hit) found[count++] = {child, f, n};
+        return e != ExactHit::Unknown;
+      };
+      if (shape->isCompound()) {
+        auto* compound = static_cast<const btCompoundShape*>(shape);
+        const int n = compound->getNumChildShapes();
+        if (n > 16) return false;
+        for (int i = 0; i < n; ++i)
+          if (!IsExactShape(compound->getChildShape(i))) return false;
+        for (int i = 0; i < n; ++i)
+          if (!test(i, compound->getChildShape(i), pose * compound->getChildTransform(i))) return false;
+      } else {
+        if (!IsExactShape(shape) || !test(-1, shape, pose)) return false;
+      }
+      for (int i = 0; i < count; ++i) {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = found[i].child;
+        btCollisionWorld::LocalRayResult r(obj, found[i].child >= 0 ? &info : nullptr, found[i].normal,
+                                           found[i].fraction);
+        if (found[i].fraction < cb.m_closestHitFraction) cb.addSingleResult(r, true);
+      }
+      return true;
+    }
+  };
+  if ((to - from).fuzzyZero()) return;
+  Visitor visitor(cb, from, to);
+  world.getBroadphase()->rayTest(from, to, visitor);
 }
 
 // Casts answer a collider by the query's mask and trigger policy, or, with matrixLayer >= 0, by the
@@ -201,7 +298,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
   cb.to = Bt(origin + direction.normalized() * length);
   cb.length = length;
   cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-  m_impl->world.rayTest(cb.from, cb.to, cb);
+  RayTest(m_impl->world, cb.from, cb.to, cb);
   if (cb.hits.empty()) return false;
   SortByDistance(cb.hits);
   if (hit) *hit = cb.hits.front();
@@ -220,7 +317,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
   cb.length = length;
   cb.all = true;
   cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-  m_impl->world.rayTest(cb.from, cb.to, cb);
+  RayTest(m_impl->world, cb.from, cb.to, cb);
   SortByDistance(cb.hits);
   return cb.hits;
 }
@@ -315,7 +412,7 @@ bool PhysicsWorld::SuspensionCast(const Vector3& origin, const Vector3& directio
   cb.ignore = skip;
   cb.matrixLayer = layer;
   cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-  m_impl->world.rayTest(cb.from, cb.to, cb);
+  RayTest(m_impl->world, cb.from, cb.to, cb);
   if (cb.hits.empty()) return false;
   SortByDistance(cb.hits);
   if (hit) *hit = cb.hits.front();

@@ -2,19 +2,45 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef ZINDLE_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include <cstring>
 
 #include "engine/audio/AudioMixdown.h"
-#include "engine/core/Log.h"
 
 namespace engine {
+namespace {
+
+#ifdef ZINDLE_HAVE_ALSA
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// While SDL looks for a device, ALSA prints a line for each step that fails (eight or so on a
+// machine without a sound card); SDL's own error says the same in one.
+class QuietSoundLibrary {
+ public:
+#ifdef ZINDLE_HAVE_ALSA
+  QuietSoundLibrary() { snd_lib_error_set_handler(&QuietAlsa); }
+  ~QuietSoundLibrary() { snd_lib_error_set_handler(nullptr); }
+#else
+  QuietSoundLibrary() = default;
+#endif
+  QuietSoundLibrary(const QuietSoundLibrary&) = delete;
+  QuietSoundLibrary& operator=(const QuietSoundLibrary&) = delete;
+};
+
+}  // namespace
 
 SdlAudioBackend::~SdlAudioBackend() { Close(); }
 
 bool SdlAudioBackend::Open(AudioMixdown& mixdown) {
   Close();
+  m_error.clear();
+  QuietSoundLibrary quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning("platform", std::string("no audio: ") + SDL_GetError());
+    m_error = SDL_GetError();
     return false;
   }
   m_subsystem = true;
@@ -31,7 +57,7 @@ bool SdlAudioBackend::Open(AudioMixdown& mixdown) {
   // The mix is made at its own rate and layout; SDL converts if the device differs.
   m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (m_device == 0) {
-    Log::Warning("platform", std::string("no audio device: ") + SDL_GetError());
+    m_error = SDL_GetError();
     m_mixdown = nullptr;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_subsystem = false;

@@ -105,8 +105,33 @@ void SdlEvents::SetWindowSize(int width, int height) {
 }
 
 void SdlEvents::FrameStart(Runtime& runtime) {
+  m_pressedThisFrame.clear();
+  m_heldBackIds.clear();
+  std::vector<ButtonEvent> waiting;
+  waiting.swap(m_heldBack);
+  for (const ButtonEvent& b : waiting) Button(runtime, b);
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(runtime, &event);
+}
+
+void SdlEvents::Button(Runtime& runtime, const ButtonEvent& b) {
+  const int id = b.Id();
+  auto has = [](const std::vector<int>& ids, int x) { return std::find(ids.begin(), ids.end(), x) != ids.end(); };
+  if (has(m_heldBackIds, id) || (!b.down && has(m_pressedThisFrame, id))) {
+    if (!has(m_heldBackIds, id)) m_heldBackIds.push_back(id);
+    m_heldBack.push_back(b);
+    return;
+  }
+  if (b.down) m_pressedThisFrame.push_back(id);
+  InputDevices& input = InputDevices::Of(runtime);
+  switch (b.kind) {
+    case ButtonEvent::Kind::Key:
+      if (b.down) input.QueueKeyDown(static_cast<KeyCode>(b.a));
+      else input.QueueKeyUp(static_cast<KeyCode>(b.a));
+      break;
+    case ButtonEvent::Kind::Mouse: input.QueueMouseButton(b.a, b.down); break;
+    case ButtonEvent::Kind::Pad: input.QueueControllerButton(b.a, b.b, b.down); break;
+  }
 }
 
 Vector2 SdlEvents::FlipY(float x, float y) const { return {x, static_cast<float>(m_height) - y}; }
@@ -172,6 +197,9 @@ void SdlEvents::Handle(Runtime& runtime, const void* raw) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: runtime.SetFocus(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Everything is let go: a press still waiting for its frame is dropped with it.
+          m_heldBack.clear();
+          m_heldBackIds.clear();
           input.QueueReleaseAll();
           CancelPointers();
           runtime.SetFocus(false);
@@ -204,8 +232,7 @@ void SdlEvents::Handle(Runtime& runtime, const void* raw) {
       if (e.key.repeat) break;
       KeyCode key = KeyFromSdl(e.key.keysym.sym);
       if (key == KeyCode::None) break;
-      if (e.type == SDL_KEYDOWN) input.QueueKeyDown(key);
-      else input.QueueKeyUp(key);
+      Button(runtime, {ButtonEvent::Kind::Key, static_cast<int>(key), 0, e.type == SDL_KEYDOWN});
       break;
     }
     case SDL_MOUSEMOTION: {
@@ -225,7 +252,7 @@ void SdlEvents::Handle(Runtime& runtime, const void* raw) {
                    : e.button.button == SDL_BUTTON_MIDDLE ? 2 : e.button.button - 1;
       Vector2 p = MousePixels(e.button.windowID, e.button.x, e.button.y);
       input.QueueMouseMove(p);
-      input.QueueMouseButton(button, down);
+      Button(runtime, {ButtonEvent::Kind::Mouse, button, 0, down});
       if (button == 0) {
         // The left button is the mouse's touch, as a finger would be on a phone.
         if (down && !m_mouseTouch) {
@@ -281,7 +308,7 @@ void SdlEvents::Handle(Runtime& runtime, const void* raw) {
       int slot = SlotOf(e.cbutton.which);
       int button = ControllerButtonFromSdl(e.cbutton.button);
       if (slot < 0 || button < 0) break;
-      input.QueueControllerButton(slot, button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      Button(runtime, {ButtonEvent::Kind::Pad, slot, button, e.type == SDL_CONTROLLERBUTTONDOWN});
       break;
     }
     default: break;

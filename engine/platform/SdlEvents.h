@@ -3,6 +3,10 @@
 // what was queued): keys into the key state, the mouse and touches as touches, game
 // controllers with hot-plug, window focus and minimise as the application's focus and pause,
 // and closing the window as quit. Add it to the Runtime before the input devices.
+//
+// A key, mouse button or controller button pressed and released between two frames would
+// never read as held: its release (and whatever that button does after it in the same frame)
+// goes to the input devices a frame later, so the frame sees the press and the next the release.
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +58,18 @@ class SdlEvents final : public RuntimeSystem {
     void* controller = nullptr;  // SDL_GameController
     std::int32_t instance = -1;
   };
+  /// A press or release of a key (a = key code), a mouse button (a = button) or a controller
+  /// button (a = slot, b = button).
+  struct ButtonEvent {
+    enum class Kind { Key, Mouse, Pad };
+    Kind kind = Kind::Key;
+    int a = 0;
+    int b = 0;
+    bool down = false;
+    int Id() const { return static_cast<int>(kind) * 1000000 + a * 1000 + b; }
+  };
   void Handle(Runtime& runtime, const void* event);
+  void Button(Runtime& runtime, const ButtonEvent& button);
   void AddController(Runtime& runtime, int deviceIndex);
   void RemoveController(Runtime& runtime, std::int32_t instance);
   int SlotOf(std::int32_t instance) const;
@@ -70,6 +85,9 @@ class SdlEvents final : public RuntimeSystem {
   std::vector<Pad> m_pads;  // slot = controller index; a closed slot keeps instance -1
   std::vector<std::int64_t> m_fingers;  // touch id - 1 -> SDL finger id (the mouse is touch 0)
   bool m_mouseTouch = false;
+  std::vector<int> m_pressedThisFrame;     // button ids that went down in this frame's events
+  std::vector<int> m_heldBackIds;          // button ids whose later events wait for the next frame
+  std::vector<ButtonEvent> m_heldBack;     // in the order they came
 };
 
 }  // namespace engine

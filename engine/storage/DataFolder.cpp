@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -292,6 +293,29 @@ bool DataFolder::Delete(std::string_view name) {
     return false;
   }
   return true;
+}
+
+DataFolderLock::Outcome DataFolderLock::Acquire(const std::string& folder, std::unique_ptr<DataFolderLock>& lock,
+                                                std::string& error) {
+  lock.reset();
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Errno();
+    return Outcome::Failed;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    Outcome outcome = errno == EWOULDBLOCK ? Outcome::InUse : Outcome::Failed;
+    error = outcome == Outcome::InUse ? "another process holds it" : Errno();
+    ::close(fd);
+    return outcome;
+  }
+  lock.reset(new DataFolderLock(fd));
+  return Outcome::Locked;
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // the same folder is written, synced and renamed over the target.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,29 @@ class DataFolder {
   std::optional<std::string> ReadAll(std::string_view name, std::string* error) const;
 
   std::string m_root;
+};
+
+/// Holds a data folder for one process, so that a second program started on the same folder
+/// can refuse to run rather than write into the same store and log. The lock is the kernel's
+/// (flock on the folder itself): it needs no write access and goes with the process however it
+/// ends, kill -9 included.
+class DataFolderLock {
+ public:
+  enum class Outcome {
+    Locked,  // the lock is held
+    InUse,   // another process holds it
+    Failed,  // the folder cannot be opened or locked; `error` says why
+  };
+  /// Tries once, without waiting. `lock` holds the lock when the outcome is Locked.
+  static Outcome Acquire(const std::string& folder, std::unique_ptr<DataFolderLock>& lock, std::string& error);
+
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+ private:
+  explicit DataFolderLock(int fd) : m_fd(fd) {}
+  int m_fd = -1;
 };
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -54,6 +58,52 @@ bool IsBusy(int code) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// A file the process may not open or create is not broken: moving it aside would not help.
+bool IsAccessFailure(int code, int systemErrno) {
+  int primary = code & 0xff;
+  if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_READONLY || primary == SQLITE_AUTH)
+    return true;
+  return primary == SQLITE_IOERR && (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS);
+}
+
+std::string FolderOf(const std::string& path) {
+  std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+// Why the process cannot write `path` (a file or a folder); empty when it can.
+std::string WriteRefusal(const std::string& path) {
+  if (::access(path.c_str(), W_OK) == 0) return "";
+  return std::strerror(errno);
+}
+
+// Keys come from the file: shown shortened, with control bytes escaped.
+std::string Printable(const std::string& key) {
+  std::string out;
+  for (char c : key.substr(0, 64)) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || c == '"') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  if (key.size() > 64) out += "...";
+  return out;
+}
+
+const char* ColumnTypeName(int columnType) {
+  switch (columnType) {
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a float";
+    case SQLITE_TEXT: return "a text";
+    case SQLITE_BLOB: return "bytes";
+    default: return "NULL";
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() { return std::unique_ptr<KeyValueStore>(new KeyValueStore()); }
@@ -69,15 +119,26 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& sqlitePath
   std::filesystem::path parent = std::filesystem::path(sqlitePath).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
-  if (store->OpenFile() && store->LoadAll()) return store;
+  const bool existed = std::filesystem::exists(sqlitePath, ec);
+  if (store->OpenFile() && store->LoadAll()) {
+    store->CheckWritable();
+    return store;
+  }
 
   int code = store->m_db ? sqlite3_extended_errcode(store->m_db) : SQLITE_CANTOPEN;
+  int systemErrno = store->m_db ? sqlite3_system_errno(store->m_db) : 0;
   std::string reason = !store->m_checkFailure.empty() ? store->m_checkFailure
                        : store->m_db                   ? sqlite3_errmsg(store->m_db)
                                                        : "cannot open";
   if (IsBusy(code)) {
     // Another process holds the file: it is not broken, so leave it alone.
     Log::Error(kTag, "store file " + sqlitePath + " is locked (" + reason + "); changes will not be saved");
+    store->CloseFile();
+    store->m_values.clear();
+    return store;
+  }
+  if (store->m_checkFailure.empty() && IsAccessFailure(code, systemErrno)) {
+    store->ReportNoAccess(existed, systemErrno != 0 ? std::strerror(systemErrno) : reason);
     store->CloseFile();
     store->m_values.clear();
     return store;
@@ -94,6 +155,34 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& sqlitePath
 }
 
 KeyValueStore::~KeyValueStore() { CloseFile(); }
+
+void KeyValueStore::ReportNoAccess(bool existed, const std::string& reason) {
+  const std::string folder = FolderOf(m_path);
+  std::string folderRefusal = WriteRefusal(folder);
+  if (!existed && !folderRefusal.empty()) {
+    m_unwritable = "the folder " + folder + " is not writable (" + folderRefusal + ")";
+    Log::Error(kTag, "cannot create store file " + m_path + ": " + m_unwritable + "; changes will not be saved");
+    return;
+  }
+  m_unwritable = std::string("the file cannot be ") + (existed ? "opened" : "created") + " (" + reason + ")";
+  Log::Error(kTag, std::string("cannot ") + (existed ? "open" : "create") + " store file " + m_path + " (" + reason +
+                       "); changes will not be saved");
+}
+
+void KeyValueStore::CheckWritable() {
+  // SQLite opens a file it may not write read-only without a word, and a folder that takes no
+  // journal fails only at the first save: say so now, naming what refuses.
+  std::string refusal = WriteRefusal(m_path);
+  if (refusal.empty() && sqlite3_db_readonly(m_db, "main") == 1) refusal = "opened read-only";
+  if (!refusal.empty()) {
+    m_unwritable = "the file is not writable (" + refusal + ")";
+  } else if (std::string folder = FolderOf(m_path), why = WriteRefusal(folder); !why.empty()) {
+    m_unwritable = "its folder " + folder + " is not writable (" + why + ")";
+  }
+  if (!m_unwritable.empty())
+    Log::Error(kTag, "store file " + m_path + " is read but cannot be saved: " + m_unwritable +
+                         "; changes will not be saved");
+}
 
 bool KeyValueStore::OpenFile() {
   CloseFile();
@@ -125,7 +214,6 @@ bool KeyValueStore::LoadAll() {
   Statement select(m_db, "SELECT key, type, value FROM kv");
   if (!select.Ok()) return false;
   int rc;
-  int skipped = 0;
   while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
     sqlite3_stmt* s = select.Get();
     std::string key = ColumnText(s, 0);
@@ -134,7 +222,8 @@ bool KeyValueStore::LoadAll() {
     if (type == kTypeInt && columnType == SQLITE_INTEGER) {
       sqlite3_int64 v = sqlite3_column_int64(s, 2);
       if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-        ++skipped;
+        Log::Error(kTag, "store file " + m_path + ": the integer under \"" + Printable(key) +
+                             "\" is outside 32 bits; skipped");
         continue;
       }
       m_values[key] = static_cast<int32_t>(v);
@@ -146,11 +235,13 @@ bool KeyValueStore::LoadAll() {
     } else if (type == kTypeString && (columnType == SQLITE_TEXT || columnType == SQLITE_BLOB)) {
       m_values[key] = ColumnText(s, 2);
     } else {
-      ++skipped;
+      const char* expected = type == kTypeInt ? "an integer" : type == kTypeFloat ? "a float" : type == kTypeString ? "a text" : nullptr;
+      Log::Error(kTag, "store file " + m_path + ": the value under \"" + Printable(key) + "\" cannot be read (" +
+                           (expected ? std::string(ColumnTypeName(columnType)) + " where " + expected + " belongs"
+                                     : "unknown type " + std::to_string(type)) +
+                           "); skipped");
     }
   }
-  if (skipped > 0)
-    Log::Warning(kTag, "store file " + m_path + ": skipped " + std::to_string(skipped) + " malformed entries");
   return rc == SQLITE_DONE;
 }
 
@@ -181,6 +272,14 @@ void KeyValueStore::MoveAside() {
     return;
   }
   Log::Error(kTag, "cannot move store file " + m_path + " aside: no free name");
+}
+
+KeyValueStore::Type KeyValueStore::TypeOf(const std::string& key) const {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) return Type::None;
+  if (std::holds_alternative<int32_t>(it->second)) return Type::Int;
+  if (std::holds_alternative<float>(it->second)) return Type::Float;
+  return Type::String;
 }
 
 int KeyValueStore::GetInt(const std::string& key, int def) const {
@@ -233,6 +332,10 @@ bool KeyValueStore::Save() {
     m_pending.clear();
     m_clearPending = false;
     return true;
+  }
+  if (!m_unwritable.empty()) {
+    Log::Error(kTag, "cannot save store file " + m_path + ": " + m_unwritable + "; changes kept");
+    return false;
   }
   if (!m_db) {
     Log::Error(kTag, "cannot save store file " + m_path + ": the file is not open");

@@ -19,8 +19,11 @@ class KeyValueStore {
  public:
   /// A store that never touches the disk (tests, and the fallback when no file can be used).
   static std::unique_ptr<KeyValueStore> InMemory();
-  /// Loads the store file, creating it when missing. An unreadable or corrupt file is logged,
-  /// moved aside as "<path>.corrupt-<n>" and the store starts empty. Never returns null.
+  /// Loads the store file, creating it when missing. A corrupt file is logged, moved aside as
+  /// "<path>.corrupt-<n>" and the store starts empty. A file the process may not open or
+  /// create (or whose folder it may not write) is left alone and logged with what refused;
+  /// the store then keeps changes in memory only. Each stored value that cannot be read is
+  /// logged with its key and skipped. Never returns null.
   static std::unique_ptr<KeyValueStore> Open(const std::string& sqlitePath);
 
   ~KeyValueStore();
@@ -36,6 +39,10 @@ class KeyValueStore {
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
+
+  enum class Type { None, Int, Float, String };
+  /// The type of the value under `key`; None when there is none.
+  Type TypeOf(const std::string& key) const;
 
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
@@ -56,6 +63,8 @@ class KeyValueStore {
   void Set(const std::string& key, Value value);
   bool OpenFile();
   bool LoadAll();
+  void CheckWritable();
+  void ReportNoAccess(bool existed, const std::string& reason);
   void CloseFile();
   void MoveAside();
   bool WriteChanges();
@@ -67,6 +76,7 @@ class KeyValueStore {
   std::map<std::string, std::optional<Value>> m_pending;
   bool m_clearPending = false;
   std::string m_checkFailure;  // why the last open's integrity check failed
+  std::string m_unwritable;    // why saves cannot reach the file; empty when they can
 };
 
 }  // namespace engine

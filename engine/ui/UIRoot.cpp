@@ -208,8 +208,9 @@ void UIRoot::BuildDrawList(UIDrawList& out) const {
     const auto corners = e.widget->localCorners();
     for (int k = 0; k < 4; ++k) item.corners[k] = ToVector2(item.localToVirtual.MultiplyPoint3x4(corners[k]));
     item.drawRegion = e.widget->drawRegion();
-    item.color = e.widget->color();
-    item.color.a = e.alpha;
+    const Color& tint = e.widget->stateTint();
+    const Color& own = e.widget->color();
+    item.color = Color(own.r * tint.r, own.g * tint.g, own.b * tint.b, e.alpha);
     if (e.panel && e.panel->hasClipping()) {
       item.clipped = true;
       const UISides s = e.panel->GetSides(rootT);

@@ -1,6 +1,7 @@
 #pragma once
 // UIRoot: the top of a widget tree. It maps screen pixels to the virtual screen (1280 x 720
-// units around the centre, y up, scaled to keep the height), routes pointers to the top-most
+// units around the centre, y up, scaled so that all of it fits the window: a wider window
+// gains room across, a taller one room up and down), routes pointers to the top-most
 // widget with an enabled collider, keeps the widgets, panels, colliders and toggles of its
 // tree, applies anchors once per frame and builds the draw list for a renderer.
 //
@@ -68,9 +69,10 @@ class UIRoot : public Behaviour {
   // --- Scaling ------------------------------------------------------------------------------
   int manualWidth = kDefaultWidth;
   int manualHeight = kDefaultHeight;
-  /// Which manual size is kept: height only (default), width only, or both (the whole manual
-  /// area stays visible). Neither: one unit per pixel.
-  bool fitWidth = false;
+  /// Which manual size is kept: both (default: the whole manual area stays visible, so screens
+  /// laid out in it fit portrait and landscape windows alike), height only, or width only.
+  /// Neither: one unit per pixel.
+  bool fitWidth = true;
   bool fitHeight = true;
 
   /// The window size in pixels (1280 x 720 until the program says otherwise).
@@ -79,7 +81,7 @@ class UIRoot : public Behaviour {
   int screenHeight() const { return m_screenHeight; }
   /// Virtual units per pixel.
   float pixelSizeAdjustment() const;
-  /// Size of the virtual screen in units (1280 x 720 for a 16:9 window).
+  /// Size of the virtual screen in units (1280 x 720 for a 16:9 window, taller in portrait).
   Vector2 virtualSize() const;
 
   /// Pixels (origin bottom-left) to the virtual screen (origin at the centre).

@@ -35,6 +35,11 @@ class UIWidget : public UIRect {
   /// Drawing order inside the panel; higher is in front.
   int depth() const { return m_depth; }
   void SetDepth(int value) { m_depth = value; }
+  /// A multiplier on the drawn colour that leaves color() alone, so state shown by the kit
+  /// (a button under the mouse or held) and colours set by the game do not overwrite each
+  /// other. White (no change) until something sets it.
+  const Color& stateTint() const { return m_stateTint; }
+  void SetStateTint(const Color& tint) { m_stateTint = tint; }
   /// Part of the widget drawn, as fractions (x0, y0, x1, y1) of its rect; (0, 0, 1, 1) whole.
   const Vector4& drawRegion() const { return m_drawRegion; }
   void SetDrawRegion(const Vector4& region) { m_drawRegion = region; }
@@ -102,6 +107,7 @@ class UIWidget : public UIRect {
   Vector4 m_drawRegion{0, 0, 1, 1};
 
   // Runtime state
+  Color m_stateTint = Color::white;
   mutable Ref<Behaviour> m_panel;  // a UIPanel
   mutable const Transform* m_panelParent = nullptr;
   mutable bool m_panelResolved = false;

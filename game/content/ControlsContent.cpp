@@ -8,8 +8,10 @@
 #include "engine/core/Transform.h"
 #include "engine/input/KeyCode.h"
 #include "engine/ui/BoxCollider2D.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "game/content/FrameworkContent.h"
+#include "game/content/WindowLayout.h"
 #include "game/controls/Joystick_NGUI.h"
 #include "game/controls/VehicleAccelButtonHandler.h"
 #include "game/framework/GameManager.h"
@@ -64,12 +66,45 @@ engine::UISprite* Sprite(SceneObject* o, const std::string& art, int size) {
   return sprite;
 }
 
-void PressButton(engine::Scene& scene, SceneObject* parent, const std::string& name, VehicleAccelButtonHandler::Type type,
-                 engine::Vector3 at) {
-  SceneObject* o = Child(scene, parent, name, at);
-  Sprite(o, "touch_" + name, 140);
+// A caption inside a touch control, white on its dark disc.
+void Caption(engine::Scene& scene, SceneObject* control, const char* text, float y, int depth) {
+  SceneObject* o = Child(scene, control, "Label", {0, y, 0});
+  auto* label = o->AddComponent<engine::UILabel>();
+  label->SetText(text);
+  label->SetFontSize(18);
+  label->SetDimensions(110, 24);
+  label->SetDepth(depth);
+}
+
+// The look of the touch controls: a dark see-through disc, so the world shows through, with a
+// white icon and caption on it.
+const engine::Color kDisc{0.05f, 0.07f, 0.1f, 0.45f};
+
+struct PressLook {
+  const char* icon;
+  const char* caption;
+};
+
+// A control's hit area: a bare widget of its size that the collider follows. The see-through
+// disc is a child, so its alpha does not fade the icon and caption as a parent's alpha would.
+engine::UIWidget* HitArea(engine::Scene& scene, SceneObject* o, const char* disc, int size) {
+  auto* area = o->AddComponent<engine::UIWidget>();
+  area->SetDimensions(size, size);
   o->AddComponent<engine::BoxCollider2D>();
+  Sprite(Child(scene, o, "Disc", {}), disc, size)->SetColor(kDisc);
+  return area;
+}
+
+// A round touch button: the disc takes the press, the icon and caption say what it does.
+void PressButton(engine::Scene& scene, SceneObject* parent, const std::string& name, VehicleAccelButtonHandler::Type type,
+                 engine::Vector3 at, PressLook look, Pin pin) {
+  SceneObject* o = Child(scene, parent, name, at);
+  engine::UIWidget* area = HitArea(scene, o, "touch_circle", 140);
   o->AddComponent<VehicleAccelButtonHandler>()->ButtonType = type;
+  SceneObject* icon = Child(scene, o, "Icon", {0, 16, 0});
+  Sprite(icon, look.icon, 60)->SetDepth(1);
+  Caption(scene, o, look.caption, -38, 1);
+  PinToWindow(*area, UiRootOf(parent), pin);
 }
 
 }  // namespace
@@ -104,24 +139,28 @@ void BuildTouchControls(engine::Scene& scene, GameManager& game) {
   // Joystick method: the stick steers and drives; tilt method: tilt steers, pedals drive.
   if (buttons) {
     SceneObject* area = Child(scene, buttons, "Joystick", {-460, -190, 0});
-    Sprite(area, "joystick_base", 260);
-    area->AddComponent<engine::BoxCollider2D>();
+    engine::UIWidget* base = HitArea(scene, area, "joystick_base", 260);
     SceneObject* knob = Child(scene, area, "Knob", {});
-    Sprite(knob, "joystick_knob", 100)->SetDepth(1);
+    Sprite(knob, "joystick_knob", 100)->SetDepth(2);
+    // Below the knob's reach (50 from the middle, 50 its radius).
+    Caption(scene, area, "Drive", -112, 1);
     area->AddComponent<Joystick_NGUI>()->JoystickObject = knob;
-    PressButton(scene, buttons, "Handbrake", T::Handbrake, {540, -200, 0});
+    PinToWindow(*base, UiRootOf(buttons), Pin::BottomLeft);
+    PressButton(scene, buttons, "Handbrake", T::Handbrake, {540, -200, 0}, {"touch_handbrake", "Handbrake"}, Pin::BottomRight);
   }
   if (tilt) {
-    PressButton(scene, tilt, "Accelerator", T::Accelerator, {540, -200, 0});
-    PressButton(scene, tilt, "Break", T::Break, {380, -200, 0});
-    PressButton(scene, tilt, "Handbrake", T::Handbrake, {540, -40, 0});
+    PressButton(scene, tilt, "Accelerator", T::Accelerator, {540, -200, 0}, {"touch_arrow_up", "Gas"}, Pin::BottomRight);
+    PressButton(scene, tilt, "Break", T::Break, {380, -200, 0}, {"touch_arrow_down", "Brake"}, Pin::BottomRight);
+    PressButton(scene, tilt, "Handbrake", T::Handbrake, {380, -40, 0}, {"touch_handbrake", "Handbrake"}, Pin::BottomRight);
   }
   // Lean buttons serve both methods; they sit beside the containers.
   SceneObject* container = buttons ? buttons : tilt;
   engine::Transform* touch = container ? container->transform()->parent() : nullptr;
   if (touch) {
-    PressButton(scene, touch->sceneObject(), "LeanForward", T::LeanForward, {-560, 220, 0});
-    PressButton(scene, touch->sceneObject(), "LeanBackward", T::LeanBackward, {-560, 70, 0});
+    PressButton(scene, touch->sceneObject(), "LeanForward", T::LeanForward, {-560, 220, 0}, {"touch_arrow_up", "Lean fwd"},
+                Pin::TopLeft);
+    PressButton(scene, touch->sceneObject(), "LeanBackward", T::LeanBackward, {-560, 70, 0}, {"touch_arrow_down", "Lean back"},
+                Pin::TopLeft);
   }
 }
 

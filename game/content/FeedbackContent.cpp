@@ -8,6 +8,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
+#include "game/content/WindowLayout.h"
 
 namespace content {
 namespace {
@@ -49,6 +50,17 @@ engine::UIButton* ButtonGroup(engine::Scene& scene, engine::Transform* parent, c
   return button;
 }
 
+// A see-through black cover over the whole window that takes every pointer, so what lies under
+// a modal box cannot be pressed.
+engine::UISprite* Shade(engine::Scene& scene, engine::Transform* parent, float alpha, int depth) {
+  engine::UISprite* shade = Sprite(scene, parent, "Shade", "white", 1280, 720);
+  shade->SetColor(engine::Color(0, 0, 0, alpha));
+  shade->SetDepth(depth);
+  shade->sceneObject()->AddComponent<engine::BoxCollider2D>();
+  FillWindow(*shade, UiRootOf(parent));
+  return shade;
+}
+
 }  // namespace
 
 MessagePopupManager* BuildMessagePopup(engine::Scene& scene, engine::Transform* uiParent) {
@@ -57,6 +69,7 @@ MessagePopupManager* BuildMessagePopup(engine::Scene& scene, engine::Transform* 
   auto* popup = root->AddComponent<MessagePopupManager>();
 
   SceneObject* box = Child(scene, root->transform(), "Container");
+  Shade(scene, box->transform(), 0.45f, -1);
   Sprite(scene, box->transform(), "Background", "popup", 760, 420);
   popup->Container = box;
   popup->TitleLabel = Text(scene, box->transform(), "Title", {0, 150, 0}, 680, 60, 34);
@@ -88,7 +101,7 @@ IngameMessageManager* BuildIngameMessages(engine::Scene& scene, engine::Transfor
   auto* panel = banner->AddComponent<engine::UIPanel>();
   panel->SetDepth(60);
   messages->MessageContainer = panel;
-  Sprite(scene, banner->transform(), "Background", "banner", 820, 90);
+  Sprite(scene, banner->transform(), "Background", "banner_panel", 820, 90);
   messages->MessageLabel = Text(scene, banner->transform(), "MessageLabel", {40, 0, 0}, 700, 70);
   engine::UISprite* icon = Sprite(scene, banner->transform(), "RegularIcon", IngameMessageManager::kDefaultIcon, 64, 64,
                                   {-360, 0, 0});
@@ -113,8 +126,9 @@ ClickLockManager* BuildClickLock(engine::Scene& scene, engine::Transform* uiPare
   SceneObject* overlay = Child(scene, root->transform(), "Container");
   engine::UISprite* background = Sprite(scene, overlay->transform(), "Background", "white", 1280, 720);
   background->SetColor(engine::Color(0, 0, 0, 0.8f));
-  // The whole screen takes the touches, so nothing under the overlay can be pressed.
+  // The whole window takes the touches, so nothing under the overlay can be pressed.
   background->sceneObject()->AddComponent<engine::BoxCollider2D>();
+  FillWindow(*background, UiRootOf(overlay->transform()));
   lock->background = background;
   lock->centerText = Text(scene, overlay->transform(), "CenterText", {}, 900, 120, 32);
   lock->container = overlay;
@@ -132,8 +146,12 @@ ClickLockManager* BuildClickLock(engine::Scene& scene, engine::Transform* uiPare
 IngameLabelManager* BuildIngameLabels(engine::Scene& scene, engine::Transform* hudParent) {
   SceneObject* root = Child(scene, hudParent, "IngameLabels");
   auto* labels = root->AddComponent<IngameLabelManager>();
-  labels->SpeedLabel = Text(scene, root->transform(), "SpeedLabel", {-480, -300, 0}, 280, 40);
-  labels->SirenLabel = Text(scene, root->transform(), "SirenLabel", {-480, -340, 0}, 280, 40);
+  // At the bottom in the middle, clear of the touch controls in the corners, on a dark plate
+  // so white text reads over sky, road and buildings alike.
+  engine::UISprite* plate = Sprite(scene, root->transform(), "Plate", "text_panel", 260, 76, {0, -318, 0});
+  PinToWindow(*plate, UiRootOf(root->transform()), Pin::Bottom);
+  labels->SpeedLabel = Text(scene, plate->transform(), "SpeedLabel", {0, 16, 0}, 240, 32);
+  labels->SirenLabel = Text(scene, plate->transform(), "SirenLabel", {0, -18, 0}, 240, 32);
   return labels;
 }
 

@@ -20,6 +20,7 @@
 #include "game/content/Sounds.h"
 #include "game/content/SystemContent.h"
 #include "game/content/UiActionsContent.h"
+#include "game/content/WindowLayout.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/PersonalisationManager.h"
@@ -49,6 +50,9 @@ using engine::SceneObject;
 using Row = InputManager::ButtonMapping;
 using Type = InputManager::InputType;
 
+// Panel depth of the quit box's screen: above the 13 screens, below the popup (90).
+constexpr int kOverlayScreenDepth = 20;
+
 // Screen object names, indexed by ScreenType.
 constexpr std::array<const char*, ScreenManager::kScreenCount> kScreenNames = {
     "Loading", "Menu", "Ingame", "Pause", "Backscreen", "ControlSelect", "OutOfFuel", "LevelSelect",
@@ -68,17 +72,20 @@ engine::UILabel* Label(engine::Scene& scene, SceneObject* parent, const std::str
   return label;
 }
 
-// A sprite button with its hit area and a caption.
+// A sprite button with its hit area and a caption that fits inside it.
 engine::UIButton* Button(engine::Scene& scene, SceneObject* parent, const std::string& name, const std::string& caption,
-                         engine::Vector3 at) {
+                         engine::Vector3 at, int width = 260, int height = 70, int depth = 0) {
   SceneObject* o = Child(scene, parent, name);
   o->transform()->SetLocalPosition(at);
   auto* sprite = o->AddComponent<engine::UISprite>();
   sprite->SetSpriteName("button");
-  sprite->SetDimensions(260, 70);
+  sprite->SetDimensions(width, height);
+  sprite->SetDepth(depth);
   o->AddComponent<engine::BoxCollider2D>();
   auto* button = o->AddComponent<engine::UIButton>();
-  Label(scene, o, "Label", caption);
+  engine::UILabel* label = Label(scene, o, "Label", caption);
+  label->SetDimensions(width - 16, height - 10);
+  label->SetDepth(depth + 1);
   return button;
 }
 
@@ -102,6 +109,32 @@ engine::UISprite* Sprite(engine::Scene& scene, SceneObject* parent, const std::s
   sprite->SetDimensions(width, height);
   sprite->SetDepth(depth);
   return sprite;
+}
+
+// A dark panel behind a screen's title and buttons, so they read over any part of the world.
+void Backdrop(engine::Scene& scene, SceneObject* root, int width, float top, float bottom) {
+  Sprite(scene, root, "Backdrop", "popup", width, static_cast<int>(top - bottom), {0, (top + bottom) * 0.5f, 0}, -1);
+}
+
+struct ButtonDef {
+  const char* name;
+  const char* caption;
+};
+
+// A box that holds the player until answered, as the popup does: a shade over the whole window
+// takes every pointer that misses the box, so nothing beneath it can be pressed.
+void ModalBox(engine::Scene& scene, SceneObject* root, const char* title, std::initializer_list<ButtonDef> buttons) {
+  engine::UISprite* shade = Sprite(scene, root, "Shade", "white", 1280, 720, {}, 0);
+  shade->SetColor(engine::Color(0, 0, 0, 0.55f));
+  shade->sceneObject()->AddComponent<engine::BoxCollider2D>();
+  FillWindow(*shade, UiRootOf(root));
+  Sprite(scene, root, "Box", "popup", 680, 300, {}, 1);
+  Label(scene, root, "Title", title, {0, 80, 0})->SetDepth(2);
+  float x = -150.0f * (static_cast<float>(buttons.size()) - 1);
+  for (const ButtonDef& b : buttons) {
+    Button(scene, root, b.name, b.caption, {x, -60, 0}, 260, 70, 2);
+    x += 300;
+  }
 }
 
 // The consent screen as it first shows: the switch on, the preferences panel faded out.
@@ -152,11 +185,6 @@ void BuildConsentScreen(engine::Scene& scene, SceneObject* root) {
   }
 }
 
-struct ButtonDef {
-  const char* name;
-  const char* caption;
-};
-
 // Buttons and labels of each screen; their actions come with BuildUiActions.
 void AddScreenContents(engine::Scene& scene, ScreenManager::ScreenType type, SceneObject* root) {
   using S = ScreenManager::ScreenType;
@@ -167,45 +195,35 @@ void AddScreenContents(engine::Scene& scene, ScreenManager::ScreenType type, Sce
       y -= 90;
     }
   };
-  auto title = [&](const char* text) { Label(scene, root, "Title", text, {0, 260, 0}); };
+  // A titled screen: its title and buttons on a backdrop that reaches `bottom`.
+  auto titled = [&](const char* text, std::initializer_list<ButtonDef> defs, float bottom) {
+    Backdrop(scene, root, 640, 310, bottom);
+    Label(scene, root, "Title", text, {0, 260, 0});
+    buttons(defs);
+  };
   switch (type) {
-    case S::Loading: title("Loading..."); break;
+    case S::Loading: titled("Loading...", {}, 210); break;
     case S::Menu:
       buttons({{"StartGameMap1", "City"}, {"StartGameMap2", "Coast"}, {"ChangeControls", "Controls"}});
       break;
     case S::Pause:
-      title("Paused");
-      buttons({{"Resume", "Resume"}, {"GoMainMenu", "Main Menu"}, {"HandedMode", ""}, {"AdsButton", "Free Cash"}});
+      // The steering-sensitivity bar joins it below the buttons (BuildUiActions).
+      titled("Paused", {{"Resume", "Resume"}, {"GoMainMenu", "Main Menu"}, {"HandedMode", ""}, {"AdsButton", "Free Cash"}},
+             -300);
       break;
     case S::Backscreen:
-      title("Quit the game?");
-      buttons({{"BackscreenResume", "Resume"}, {"BackscreenQuit", "Quit"}});
+      ModalBox(scene, root, "Quit the game?", {{"BackscreenResume", "Resume"}, {"BackscreenQuit", "Quit"}});
       break;
-    case S::ControlSelect:
-      title("Choose your controls");
-      buttons({{"ChooseJoystick", "Joystick"}, {"ChooseTilt", "Tilt"}});
-      break;
-    case S::OutOfFuel:
-      title("Out of fuel!");
-      buttons({{"Refuel", "Refuel"}, {"AdsButton", "Double Fuel"}});
-      break;
+    case S::ControlSelect: titled("Choose your controls", {{"ChooseJoystick", "Joystick"}, {"ChooseTilt", "Tilt"}}, -20); break;
+    case S::OutOfFuel: titled("Out of fuel!", {{"Refuel", "Refuel"}, {"AdsButton", "Double Fuel"}}, -20); break;
     case S::LevelSelect: buttons({{"StartGameMap1", "City"}, {"StartGameMap2", "Coast"}}); break;
     case S::BikeSelect:
       buttons({{"NextBike", ">"}, {"PreviousBike", "<"}, {"SelectBike", "Ride"}});
       break;
-    case S::ControlSelectAdvanced:
-      title("Controls");
-      buttons({{"ChooseJoystick", "Joystick"}, {"ChooseTilt", "Tilt"}});
-      break;
-    case S::OutOfWater:
-      title("Out of water!");
-      buttons({{"RefillWater", "Refill"}});
-      break;
+    case S::ControlSelectAdvanced: titled("Controls", {{"ChooseJoystick", "Joystick"}, {"ChooseTilt", "Tilt"}}, -20); break;
+    case S::OutOfWater: titled("Out of water!", {{"RefillWater", "Refill"}}, 70); break;
     case S::GDPR: BuildConsentScreen(scene, root); break;
-    case S::LevelPassed:
-      title("Level Passed!");
-      buttons({{"Claim", "Claim"}, {"ClaimDouble", "Claim x2"}});
-      break;
+    case S::LevelPassed: titled("Level Passed!", {{"Claim", "Claim"}, {"ClaimDouble", "Claim x2"}}, -20); break;
     case S::Ingame:
     case S::Unknown: break;
   }
@@ -217,6 +235,9 @@ void BuildIngameHud(engine::Scene& scene, SceneObject* ingame, GameManager& game
   SceneObject* walkingHud = Child(scene, ingame, "WalkingHUD");
   game.VehicleModeUI = {vehicleHud};
   game.WalkingModeUI = {walkingHud};
+  // The HUD starts in the mode play starts in, the vehicle's, so a way into play that does not
+  // pass through level entry (a control choice from the menu) shows one mode too.
+  walkingHud->SetActive(false);
 
   SceneObject* touch = Child(scene, ingame, "TouchControls");
   game.ButtonControlsContainer = Child(scene, touch, "ButtonControls");
@@ -228,10 +249,16 @@ void BuildIngameHud(engine::Scene& scene, SceneObject* ingame, GameManager& game
   game.RightHandedObjects = {Child(scene, vehicleHud, "RightHandedControls")};
   game.LeftHandedObjects = {Child(scene, vehicleHud, "LeftHandedControls")};
 
-  game.BikeSelectFlash = Flash(*Button(scene, vehicleHud, "BikeSelectButton", "", {560, 300, 0}));
-  game.RespawnButtonFlash = Flash(*Button(scene, vehicleHud, "RespawnButton", "", {560, 200, 0}));
-  game.UnlinkTrailerButtonFlash = Flash(*Button(scene, vehicleHud, "UnlinkTrailerButton", "", {560, 100, 0}));
-  game.RepairTrailerButtonFlash = Flash(*Button(scene, vehicleHud, "RepairTrailerButton", "", {560, 0, 0}));
+  // The column of buttons that flash for attention, down the right edge under the top row.
+  auto flashing = [&](const char* name, const char* caption, float y) {
+    engine::UIButton* button = Button(scene, vehicleHud, name, caption, {565, y, 0}, 120, 60, 5);
+    PinToWindow(*button->GetComponent<engine::UISprite>(), UiRootOf(ingame), Pin::TopRight);
+    return Flash(*button);
+  };
+  game.BikeSelectFlash = flashing("BikeSelectButton", "Garage", 250);
+  game.RespawnButtonFlash = flashing("RespawnButton", "Respawn", 180);
+  game.UnlinkTrailerButtonFlash = flashing("UnlinkTrailerButton", "Unlink", 110);
+  game.RepairTrailerButtonFlash = flashing("RepairTrailerButton", "Repair", 40);
   game.cashUI = Child(scene, ingame, "CashUI");
   game.tipContainer = Child(scene, ingame, "TipContainer");
 }
@@ -362,7 +389,8 @@ FrameworkScene BuildFramework(engine::Scene& scene) {
   for (int i = 0; i < ScreenManager::kScreenCount; ++i) {
     auto type = static_cast<ScreenManager::ScreenType>(i);
     SceneObject* root = Child(scene, uiRoot, kScreenNames[i]);
-    root->AddComponent<engine::UIPanel>()->SetDepth(i);
+    // The quit box is shown over whatever screen is up, so it is drawn (and hit) above them all.
+    root->AddComponent<engine::UIPanel>()->SetDepth(type == ScreenManager::ScreenType::Backscreen ? kOverlayScreenDepth : i);
     AddScreenContents(scene, type, root);
     out.screenRoots[i] = root;
     out.screens->screenObj.emplace_back(root);

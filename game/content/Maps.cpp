@@ -1,5 +1,6 @@
 #include "game/content/Maps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -90,22 +91,96 @@ SceneObject* MeshObject(engine::Scene& scene, SceneObject* parent, const std::st
 const Color kBuildingColors[] = {{0.78f, 0.74f, 0.68f, 1}, {0.62f, 0.66f, 0.72f, 1}, {0.85f, 0.8f, 0.62f, 1},
                                  {0.7f, 0.5f, 0.42f, 1},   {0.55f, 0.58f, 0.6f, 1},  {0.9f, 0.88f, 0.84f, 1}};
 const Color kMarking{0.95f, 0.92f, 0.75f, 1};
-const Color kPavement{0.6f, 0.6f, 0.58f, 1};
+const Color kPavementColor{0.6f, 0.6f, 0.58f, 1};
 
-// One straight road along x (alongX) or z through `at`, from `from` to `to`, with dashed centre line.
-void Road(MeshBuilder& roads, MeshBuilder& marks, bool alongX, float at, float from, float to, float width,
-          float y) {
-  const float h = width * 0.5f;
-  if (alongX) {
-    roads.Flat(from, at - h - 2, to, at + h + 2, y - 0.02f, kPavement);
-    roads.Flat(from, at - h, to, at + h, y, kRoadColor);
-    for (float x = from + 2; x + 3 < to; x += 8) marks.Flat(x, at - 0.15f, x + 3, at + 0.15f, y + 0.02f, kMarking);
-  } else {
-    roads.Flat(at - h - 2, from, at + h + 2, to, y - 0.02f, kPavement);
-    roads.Flat(at - h, from, at + h, to, y, kRoadColor);
-    for (float z = from + 2; z + 3 < to; z += 8) marks.Flat(at - 0.15f, z, at + 0.15f, z + 3, y + 0.02f, kMarking);
-  }
+// A slab of pavement: its top at `top` over [x0, x1] x [z0, z1], its sides down to the ground,
+// so a kerb shows as a step rather than a gap.
+void Slab(MeshBuilder& mesh, float x0, float z0, float x1, float z1, float top, const Color& color) {
+  mesh.Flat(x0, z0, x1, z1, top, color);
+  const float h = top * 0.5f, hx = (x1 - x0) * 0.5f, hz = (z1 - z0) * 0.5f;
+  const float cx = (x0 + x1) * 0.5f, cz = (z0 + z1) * 0.5f;
+  const Color side = MeshBuilder::Shade(color, 0.85f);
+  mesh.Face({cx, h, z0}, {0, 0, -1}, {hx, 0, 0}, {0, h, 0}, side);
+  mesh.Face({cx, h, z1}, {0, 0, 1}, {-hx, 0, 0}, {0, h, 0}, side);
+  mesh.Face({x1, h, cz}, {1, 0, 0}, {0, 0, hz}, {0, h, 0}, side);
+  mesh.Face({x0, h, cz}, {-1, 0, 0}, {0, 0, -hz}, {0, h, 0}, side);
 }
+
+// The streets of a map, laid so that no two surfaces lie over each other: a surface over another
+// a few centimetres apart fights it for the same pixels far off (saw-toothed pavement edges
+// along roads seen at a slant). Each road's surface, pavement and markings are cut where another
+// road crosses it; the crossing belongs to the road along x, and the pavement corners around it
+// to the pavements along x.
+class RoadNetwork {
+ public:
+  static constexpr float kPavement = 2;       // m, each side
+  static constexpr float kKerb = 0.06f;       // m, pavement above the road
+  static constexpr float kMarkingRise = 0.03f;  // m, markings above the road
+
+  /// One straight road along x (alongX) or z through `at`, from `from` to `to`, `width` wide,
+  /// its surface at height `y`.
+  void Add(bool alongX, float at, float from, float to, float width, float y) { m_roads.push_back({alongX, at, from, to, width * 0.5f, y}); }
+
+  void Build(MeshBuilder& roads, MeshBuilder& marks) const {
+    for (const Road& r : m_roads) {
+      std::vector<Span> surfaceCuts, pavementCuts, markCuts;
+      for (const Road& q : m_roads) {
+        if (q.alongX == r.alongX || q.at < r.from || q.at > r.to || r.at < q.from || r.at > q.to) continue;
+        const Span crossing{q.at - q.half, q.at + q.half};
+        markCuts.push_back(crossing);
+        if (r.alongX) {
+          pavementCuts.push_back(crossing);
+        } else {
+          surfaceCuts.push_back(crossing);
+          pavementCuts.push_back({crossing.from - kPavement, crossing.to + kPavement});
+        }
+      }
+      for (Span s : Remaining({r.from, r.to}, surfaceCuts)) Strip(roads, r, s, -r.half, r.half, r.y, kRoadColor);
+      for (Span s : Remaining({r.from, r.to}, pavementCuts)) {
+        PavementStrip(roads, r, s, -r.half - kPavement, -r.half);
+        PavementStrip(roads, r, s, r.half, r.half + kPavement);
+      }
+      for (Span s : Remaining({r.from, r.to}, markCuts))
+        for (float a = s.from + 2; a + 3 < s.to; a += 8) Strip(marks, r, {a, a + 3}, -0.15f, 0.15f, r.y + kMarkingRise, kMarking);
+    }
+  }
+
+ private:
+  struct Road {
+    bool alongX;
+    float at, from, to, half, y;
+  };
+  struct Span {
+    float from, to;
+  };
+
+  // What is left of `whole` once `cuts` are taken out, in order.
+  static std::vector<Span> Remaining(Span whole, std::vector<Span> cuts) {
+    std::sort(cuts.begin(), cuts.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+    std::vector<Span> out;
+    float start = whole.from;
+    for (const Span& c : cuts) {
+      if (c.from > start) out.push_back({start, std::min(c.from, whole.to)});
+      start = std::max(start, c.to);
+      if (start >= whole.to) break;
+    }
+    if (start < whole.to) out.push_back({start, whole.to});
+    return out;
+  }
+
+  // A flat strip of road `r` over `along` its length and [across0, across1] off its centre line.
+  static void Strip(MeshBuilder& mesh, const Road& r, Span along, float across0, float across1, float y, const Color& c) {
+    if (r.alongX) mesh.Flat(along.from, r.at + across0, along.to, r.at + across1, y, c);
+    else mesh.Flat(r.at + across0, along.from, r.at + across1, along.to, y, c);
+  }
+  static void PavementStrip(MeshBuilder& mesh, const Road& r, Span along, float across0, float across1) {
+    const float top = r.y + kKerb;
+    if (r.alongX) Slab(mesh, along.from, r.at + across0, along.to, r.at + across1, top, kPavementColor);
+    else Slab(mesh, r.at + across0, along.from, r.at + across1, along.to, top, kPavementColor);
+  }
+
+  std::vector<Road> m_roads;
+};
 
 // Static collision from a drawn mesh, so what is seen is what vehicles meet.
 void AddMeshCollider(SceneObject* o) {
@@ -165,10 +240,12 @@ void BuildCityMap(engine::Scene& scene, SceneObject* map) {
 
   MeshBuilder roads, marks, buildings;
   const float kRoadY = 0.06f, kBlock = 100, kWidth = 12;
+  RoadNetwork streets;
   for (int i = -3; i <= 3; ++i) {
-    Road(roads, marks, true, i * kBlock, -330, 330, kWidth, kRoadY);
-    Road(roads, marks, false, i * kBlock, -330, 330, kWidth, kRoadY + 0.005f);
+    streets.Add(true, i * kBlock, -330, 330, kWidth, kRoadY);
+    streets.Add(false, i * kBlock, -330, 330, kWidth, kRoadY);
   }
+  streets.Build(roads, marks);
   // Buildings fill each block inside its pavement, taller towards the centre.
   engine::Rng rng(1234);
   for (int bx = -3; bx < 3; ++bx) {
@@ -209,9 +286,11 @@ void BuildCoastMap(engine::Scene& scene, SceneObject* map) {
   MeshBuilder roads, marks, buildings;
   const float kRoadY = 0.06f, kWidth = 10;
   // The shore road, a high street through the town and the lanes down to the sea.
-  Road(roads, marks, false, 120, -320, 320, kWidth, kRoadY);
-  Road(roads, marks, false, 0, -320, 320, kWidth, kRoadY + 0.005f);
-  for (int i = -2; i <= 2; ++i) Road(roads, marks, true, i * 110.0f, -120, 150, kWidth, kRoadY + 0.01f);
+  RoadNetwork streets;
+  streets.Add(false, 120, -320, 320, kWidth, kRoadY);
+  streets.Add(false, 0, -320, 320, kWidth, kRoadY);
+  for (int i = -2; i <= 2; ++i) streets.Add(true, i * 110.0f, -120, 150, kWidth, kRoadY);
+  streets.Build(roads, marks);
   engine::Rng rng(4321);
   for (int i = -2; i < 2; ++i) {
     for (float x : {-90.0f, -40.0f, 40.0f, 80.0f}) {
@@ -257,9 +336,10 @@ void BuildMapWorlds(engine::Scene& scene) {
     camera->farClipPlane = 1500;
     camera->backgroundColor = kSkyColor;
     auto* overview = eye->AddComponent<MapOverviewCamera>();
-    // Over the south edge of the city looking up its main street; over the coast town towards the sea.
+    // Over the south edge of the city looking up its main street; over the coast town towards the
+    // sea. Both stand behind their map's spawn point, where a driving camera starts trailing.
     if (city) overview->views.push_back({city, {0, 45, -345}, {0, 0, 20}});
-    if (coast) overview->views.push_back({coast, {-100, 40, -300}, {120, 0, 0}});
+    if (coast) overview->views.push_back({coast, {0, 40, -300}, {100, 0, 20}});
     eye->transform()->SetPosition({0, 45, -345});
     eye->transform()->LookAt(Vector3(0, 0, 20));
   }

@@ -13,6 +13,7 @@
 #include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UISprite.h"
 #include "game/content/FrameworkContent.h"
+#include "game/content/WindowLayout.h"
 #include "game/framework/feedback/MessagePopupManager.h"
 #include "game/framework/screens/ButtonHandler.h"
 #include "game/framework/screens/ScreenOptionHighlightHandler.h"
@@ -62,13 +63,34 @@ const std::vector<ScreenActions>& Table() {
   return table;
 }
 
+// The part of the game a HUD button's action belongs to. A button is shown only once that part
+// is in the game: before, its action would do nothing, or log that it has none.
+enum class Needs {
+  Nothing,   // the framework's own actions (pause, camera)
+  Vehicles,  // the vehicle manager's own actions (sirens)
+  Flight,    // the wings and the flight model
+  OnFoot,    // leaving and entering the vehicle, the hose on foot
+  Garage,    // the garage and the restore points the respawn returns to
+  Trailers,  // hitching and repairing trailers
+};
+
+// Which parts are built. Flight, the player on foot, the garage and the trailers have only their
+// managers' outlines so far; whoever builds one switches it on here and its buttons appear.
+bool IsBuilt(Needs needs) { return needs == Needs::Nothing || needs == Needs::Vehicles; }
+
+struct HudAction {
+  const char* path;
+  B type;
+  Needs needs;
+};
+
 // The HUD buttons; they are not navigated (the controller has buttons of its own in play).
-const std::vector<Action>& HudTable() {
-  static const std::vector<Action> table = {
-      {"VehicleHUD/BikeSelectButton", B::ShowBikeSelect},
-      {"VehicleHUD/RespawnButton", B::FlipVehicle},
-      {"VehicleHUD/UnlinkTrailerButton", B::UnlinkTrailer},
-      {"VehicleHUD/RepairTrailerButton", B::RepairTrailer},
+const std::vector<HudAction>& HudTable() {
+  static const std::vector<HudAction> table = {
+      {"VehicleHUD/BikeSelectButton", B::ShowBikeSelect, Needs::Garage},
+      {"VehicleHUD/RespawnButton", B::FlipVehicle, Needs::Garage},
+      {"VehicleHUD/UnlinkTrailerButton", B::UnlinkTrailer, Needs::Trailers},
+      {"VehicleHUD/RepairTrailerButton", B::RepairTrailer, Needs::Trailers},
   };
   return table;
 }
@@ -95,15 +117,21 @@ engine::UISprite* Sprite(engine::Scene& scene, engine::Transform* parent, const 
   return s;
 }
 
-// The steering-sensitivity bar, below the pause screen's buttons.
+// The steering-sensitivity bar, below the pause screen's buttons: a track and a round knob that
+// the bar moves along it to the value.
 SceneObject* BuildSensitivityBar(engine::Scene& scene, SceneObject* pause) {
-  engine::UISprite* back = Sprite(scene, pause->transform(), "SensitivityBar", "slider_track", 520, 40, {0, -250, 0}, 1);
-  engine::UISprite* handle = Sprite(scene, back->transform(), "Handle", "knob", 520, 40, {}, 2);
-  back->sceneObject()->AddComponent<engine::BoxCollider2D>();
+  constexpr int kLength = 520, kKnob = 44;
+  engine::UISprite* back = Sprite(scene, pause->transform(), "SensitivityBar", "slider_track", kLength, 24, {0, -250, 0}, 1);
+  back->SetColor(engine::Color(0.55f, 0.6f, 0.7f, 1));
+  engine::UISprite* handle = Sprite(scene, back->transform(), "Handle", "knob", kKnob, kKnob, {}, 2);
+  handle->SetColor(engine::Color(1, 0.85f, 0.2f, 1));
+  back->sceneObject()->AddComponent<engine::BoxCollider2D>()->size = {static_cast<float>(kLength), static_cast<float>(kKnob)};
   auto* bar = back->sceneObject()->AddComponent<engine::UIScrollBar>();
-  bar->foregroundWidget = handle;
+  // The knob is a widget of its own, placed along the track; a round picture clipped to the
+  // handle's part of a track-long widget would vanish once away from the middle.
+  bar->thumb = handle->transform();
   bar->backgroundWidget = back;
-  bar->SetBarSize(0.1f);
+  bar->SetBarSize(static_cast<float>(kKnob) / kLength);
   back->sceneObject()->AddComponent<SensitivityBarHandler>();
   auto* caption = scene.CreateObject("Label", back->transform())->AddComponent<engine::UILabel>();
   caption->transform()->SetLocalPosition({0, 40, 0});
@@ -132,9 +160,19 @@ void AddNavigation(SceneObject* root, S screen, const std::vector<ButtonHandler*
   }
 }
 
-// A small captioned button that carries `type`.
-void ActionButton(engine::Scene& scene, SceneObject* parent, const char* name, const char* caption, engine::Vector3 at, B type) {
-  engine::UISprite* sprite = Sprite(scene, parent->transform(), name, "button", 120, 60, at, 5);
+// Shows a HUD button only once the part of the game its action belongs to is built. Its
+// pictures and hit area are switched off rather than the object, so the game manager's calls
+// on it (a flash) still run as they will once it shows.
+void ShowWhenBuilt(SceneObject* button, Needs needs) {
+  if (!button || IsBuilt(needs)) return;
+  for (engine::UIWidget* widget : button->GetComponentsInChildren<engine::UIWidget>(true)) widget->SetEnabled(false);
+  for (engine::BoxCollider2D* hit : button->GetComponentsInChildren<engine::BoxCollider2D>(true)) hit->SetEnabled(false);
+}
+
+// A small captioned button along the top of the HUD that carries `type`.
+void ActionButton(engine::Scene& scene, const FrameworkScene& fw, SceneObject* parent, const char* name, const char* caption,
+                  float x, B type, Needs needs) {
+  engine::UISprite* sprite = Sprite(scene, parent->transform(), name, "button", 120, 60, {x, 320, 0}, 5);
   sprite->sceneObject()->AddComponent<engine::BoxCollider2D>();
   auto* button = sprite->sceneObject()->AddComponent<engine::UIButton>();
   auto* label = scene.CreateObject("Label", sprite->transform())->AddComponent<engine::UILabel>();
@@ -142,6 +180,8 @@ void ActionButton(engine::Scene& scene, SceneObject* parent, const char* name, c
   label->SetDimensions(110, 50);
   label->SetDepth(6);
   ButtonHandler::Attach(*button, type);
+  PinToWindow(*sprite, *fw.uiRoot->transform(), Pin::Top);
+  ShowWhenBuilt(sprite->sceneObject(), needs);
 }
 
 // The play buttons along the top of the HUD: the vehicle's row and the walking player's row.
@@ -150,13 +190,13 @@ void BuildHudButtons(engine::Scene& scene, const FrameworkScene& fw) {
   SceneObject* vehicle = At(ingame, "VehicleHUD");
   SceneObject* walking = At(ingame, "WalkingHUD");
   if (!vehicle || !walking) return;
-  ActionButton(scene, ingame, "PauseButton", "II", {-200, 320, 0}, B::PauseGame);
-  ActionButton(scene, vehicle, "CameraButton", "Cam", {-60, 320, 0}, B::NextCameraAngle);
-  ActionButton(scene, vehicle, "FlightButton", "Fly", {80, 320, 0}, B::Flight);
-  ActionButton(scene, vehicle, "SirenButton", "Siren", {220, 320, 0}, B::ToggleSiren);
-  ActionButton(scene, vehicle, "ExitVehicleButton", "Exit", {360, 320, 0}, B::ExitVehicle);
-  ActionButton(scene, walking, "HoseButton", "Hose", {220, 320, 0}, B::ToggleHose);
-  ActionButton(scene, walking, "EnterVehicleButton", "Enter", {360, 320, 0}, B::EnterVehicle);
+  ActionButton(scene, fw, ingame, "PauseButton", "II", -200, B::PauseGame, Needs::Nothing);
+  ActionButton(scene, fw, vehicle, "CameraButton", "Cam", -60, B::NextCameraAngle, Needs::Nothing);
+  ActionButton(scene, fw, vehicle, "FlightButton", "Fly", 80, B::Flight, Needs::Flight);
+  ActionButton(scene, fw, vehicle, "SirenButton", "Siren", 220, B::ToggleSiren, Needs::Vehicles);
+  ActionButton(scene, fw, vehicle, "ExitVehicleButton", "Exit", 360, B::ExitVehicle, Needs::OnFoot);
+  ActionButton(scene, fw, walking, "HoseButton", "Hose", 220, B::ToggleHose, Needs::OnFoot);
+  ActionButton(scene, fw, walking, "EnterVehicleButton", "Enter", 360, B::EnterVehicle, Needs::OnFoot);
 }
 
 // A sparkle's fade: in quickly, out as it lands.
@@ -177,6 +217,7 @@ void BuildHudWidgets(engine::Scene& scene, const FrameworkScene& fw) {
   source->SetAlpha(0);
   engine::UISprite* target = Sprite(scene, sparkles->transform(), "Target", "white", 2, 2, {-560, 320, 0}, 0);
   target->SetAlpha(0);
+  PinToWindow(*target, *fw.uiRoot->transform(), Pin::TopLeft);
   auto* sparkle = sparkles->AddComponent<SparkleMan>();
   sparkle->sourceSprite = source;
   sparkle->targetSprite = target;
@@ -208,6 +249,7 @@ void BuildHudWidgets(engine::Scene& scene, const FrameworkScene& fw) {
   engine::UISprite* black =
       Sprite(scene, fw.uiRoot->transform(), "FullScreenFade", "white", 1280, 720, {}, 1000);
   black->SetColor(engine::Color(0, 0, 0, 0));
+  FillWindow(*black, *fw.uiRoot->transform());
   auto* fade = fw.uiRoot->AddComponent<SuperFuntimeFadeScript>();
   fade->targetSprite = black;
   black->sceneObject()->SetActive(false);
@@ -215,11 +257,14 @@ void BuildHudWidgets(engine::Scene& scene, const FrameworkScene& fw) {
 
 void BuildMenuWidgets(engine::Scene& scene, const FrameworkScene& fw) {
   SceneObject* menu = fw.Screen(S::Menu);
+  // The yellow title reads on a dark plate, whatever sky is behind it.
+  Sprite(scene, menu->transform(), "TitlePlate", "title_panel", 320, 84, {0, 260, 0}, 0);
   SceneObject* title = scene.CreateObject("Title", menu->transform());
   title->transform()->SetLocalPosition({0, 260, 0});
   auto* label = title->AddComponent<engine::UILabel>();
-  label->SetDimensions(600, 60);
+  label->SetDimensions(300, 60);
   label->SetFontSize(40);
+  label->SetDepth(1);
   title->AddComponent<SetTitleText>();
 
   SceneObject* icons = scene.CreateObject("VehicleIcons", menu->transform());
@@ -261,7 +306,10 @@ void BuildUiActions(engine::Scene& scene, const FrameworkScene& fw) {
     SceneObject* bar = entry.screen == S::Pause ? BuildSensitivityBar(scene, root) : nullptr;
     AddNavigation(root, entry.screen, handlers, bar);
   }
-  for (const Action& a : HudTable()) Attach(fw.Screen(S::Ingame), a);
+  for (const HudAction& a : HudTable()) {
+    ButtonHandler* handler = Attach(fw.Screen(S::Ingame), {a.path, a.type});
+    ShowWhenBuilt(handler ? handler->sceneObject() : nullptr, a.needs);
+  }
   BuildHudButtons(scene, fw);
   BuildHudWidgets(scene, fw);
   BuildMenuWidgets(scene, fw);

@@ -18,7 +18,7 @@
 #include "game/framework/platform/FirebaseAnalyticsManager.h"
 #include "game/jobs/GarageManager.h"
 #include "game/vehicles/PlayerHandler.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 
 using engine::Mathf;
@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kTag = "CameraManager";
 constexpr const char* kAngleKey = "CameraAngle";
-constexpr float kMphPerMetrePerSecond = 2.23694f;
 
 // Wraps degrees to (-180, 180].
 float WrapAngle(float degrees) {
@@ -190,7 +189,7 @@ Transform* CameraManager::CameraTransform() const {
   return camera ? camera->transform() : nullptr;
 }
 
-VehicleData* CameraManager::DrivingVehicle() const {
+VehicleHandler* CameraManager::DrivingVehicle() const {
   VehicleManager* vehicles = VehicleManager::Instance.get();
   if (!vehicles || !vehicles->activeVehicle || !ActiveFollowTarget) return nullptr;
   return vehicles->activeVehicle.get();
@@ -351,28 +350,23 @@ void CameraManager::UpdateUnderwater() {
 }
 
 void CameraManager::CopyFirstPersonPoint() {
-  VehicleData* vehicle = DrivingVehicle();
+  VehicleHandler* vehicle = DrivingVehicle();
   Transform* cam = CameraTransform();
   if (!vehicle || !cam) return;
-  Transform* point = ReadVehicleSettings(*vehicle).Camera1stPersonTransform.get();
+  Transform* point = vehicle->data.Camera1stPersonTransform.get();
   if (!point) return;
   cam->SetPosition(point->position());
   cam->SetRotation(point->rotation());
 }
 
 float CameraManager::ActiveVehicleMph() const {
-  engine::Rigidbody* body = ActiveFollowTarget.get();
-  if (!body) return 0;
-  return Vector3::Dot(body->velocity(), body->transform()->forward()) * kMphPerMetrePerSecond;
-}
-
-CameraManager::VehicleCameraSettings CameraManager::ReadVehicleSettings(VehicleData& /*vehicle*/) const {
-  return vehicleCameraDefaults;
+  const VehicleManager* vehicles = VehicleManager::Instance.get();
+  return vehicles ? vehicles->GetSpeed() : 0.0f;
 }
 
 void CameraManager::FollowRig(float dt, bool easing) {
   Transform* cam = CameraTransform();
-  VehicleData* vehicle = DrivingVehicle();
+  VehicleHandler* vehicle = DrivingVehicle();
   if (!cam || !vehicle) return;
   engine::Rigidbody* body = ActiveFollowTarget.get();
   Transform* target = body->transform();
@@ -381,7 +375,7 @@ void CameraManager::FollowRig(float dt, bool easing) {
   const Vector3 T = body->position();
   const Vector3 C = cam->position();
   const float mph = ActiveVehicleMph();
-  const VehicleCameraSettings vehicleSettings = ReadVehicleSettings(*vehicle);
+  const VehicleData& vehicleSettings = vehicle->data;
 
   // Bearing from the target to the camera, and its angle from straight behind.
   Vector3 flat(C.x - T.x, 0, C.z - T.z);

@@ -21,7 +21,7 @@ class Rigidbody;
 class SceneObject;
 }  // namespace engine
 
-class VehicleData;
+class VehicleHandler;
 
 /// Sits on the main camera's object: whether the camera is inside a trigger tagged "Water".
 class WaterDetectionHandler : public engine::Behaviour {
@@ -45,14 +45,6 @@ class CameraManager : public MonoBase {
  public:
   enum class CameraMode { Menu = 0, Cutscene = 1, IngameDriving = 2, IngameWalking = 3 };
 
-  /// The follow-camera settings of a vehicle.
-  struct VehicleCameraSettings {
-    float defaultCameraDistance = 6.3f;      // m
-    float defaultCameraHeight = 0.98f;       // m
-    float heightForSpeedMultiplier = 0.01f;  // m per mph
-    float heightForSpeedMultiplierMax = 1;   // m
-    engine::Ref<engine::Transform> Camera1stPersonTransform;
-  };
   /// The garage view's settings.
   struct GarageCameraSettings {
     float garageCameraDistance = 6;     // m
@@ -104,8 +96,7 @@ class CameraManager : public MonoBase {
   bool UseVelocityOverride = false;
   bool VeloFromTireSkid = false;
 
-  /// Read in place of the vehicle's and the garage's own settings until those records carry them.
-  VehicleCameraSettings vehicleCameraDefaults;
+  /// Read in place of the garage's own settings until its record carries them.
   GarageCameraSettings garageCameraDefaults;
 
   CameraManager() = default;
@@ -157,9 +148,6 @@ class CameraManager : public MonoBase {
   virtual bool InGarage() const;
   /// The flight model reports flight.
   virtual bool IsFlying() const { return false; }
-  /// The active vehicle's signed speed in mph, from its body along its forward axis.
-  virtual float ActiveVehicleMph() const;
-  virtual VehicleCameraSettings ReadVehicleSettings(VehicleData& vehicle) const;
   /// The garage manager's camera settings, the defaults without one.
   virtual GarageCameraSettings ReadGarageSettings() const;
 
@@ -171,8 +159,10 @@ class CameraManager : public MonoBase {
   void UpdateUnderwater();
   void FollowRig(float dt, bool easing);
   void CopyFirstPersonPoint();
-  /// The active vehicle's record when the driving views can run, else null.
-  VehicleData* DrivingVehicle() const;
+  /// The active vehicle when the driving views can run, else null.
+  VehicleHandler* DrivingVehicle() const;
+  /// The active vehicle's signed speed in mph (the vehicle manager's).
+  float ActiveVehicleMph() const;
   engine::Transform* CameraTransform() const;
   engine::Routine ClearTeleportOverride();
 

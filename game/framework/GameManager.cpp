@@ -20,7 +20,7 @@
 #include "game/jobs/NagManager.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/vehicles/PlayerHandler.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/world/TrafficLaneManager.h"
 
@@ -167,8 +167,8 @@ engine::Routine GameManager::LevelEntry() {
   if (CameraManager* camera = camMan()) {
     camera->SetCameraAngle(camera->CameraAngle, false);
     VehicleManager* vehicles = vehMan();
-    VehicleData* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
-    camera->SetInitialCamera(active ? active->Camera3rdPersonTransform.get() : nullptr);
+    VehicleHandler* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
+    camera->SetInitialCamera(active ? active->data.Camera3rdPersonTransform.get() : nullptr);
   }
   for (int i = 0; i < 3; ++i) co_await engine::Wait::NextFrame();
 

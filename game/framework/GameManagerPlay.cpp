@@ -24,7 +24,7 @@
 #include "game/promo/RatingHandler.h"
 #include "game/vehicles/PlayerHandler.h"
 #include "game/vehicles/TrailerController.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/world/TrafficLaneManager.h"
 
@@ -89,8 +89,8 @@ void GameManager::SetBackscreenState(bool inState) {
 // --- Vehicle and walking mode ---------------------------------------------------------------
 void GameManager::SetVehicleMode(bool WantVehicleMode) {
   VehicleManager* vehicles = vehMan();
-  VehicleData* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
-  engine::Transform* exit = active ? active->ExitTransform.get() : nullptr;
+  VehicleHandler* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
+  engine::Transform* exit = active ? active->data.ExitTransform.get() : nullptr;
   if (!WantVehicleMode && exit && Player && !Player->CanSpawnAtPosition(exit->position())) {
     if (IngameMessageManager* messages = imm())
       messages->ShowMessage("Driver door blocked! Cannot get out of vehicle here.", 5, 1);
@@ -173,14 +173,14 @@ void GameManager::OpenMoreGamesLink() { RatingHandler::OpenMoreGamesLink(); }
 
 void GameManager::SeamlessTeleport(const engine::Vector3& MovementAmount) {
   VehicleManager* vehicles = vehMan();
-  VehicleData* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
-  if (!active || !active->CarScript) return;
-  engine::Rigidbody* body = active->CarScript->GetComponent<engine::Rigidbody>();
+  VehicleHandler* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
+  if (!active || !active->data.CarScript) return;
+  engine::Rigidbody* body = active->data.CarScript->GetComponent<engine::Rigidbody>();
   if (!body) {
     engine::Log::Warning(kTag, "SeamlessTeleport: the vehicle has no rigid body");
     return;
   }
-  engine::Rigidbody* trailer = active->TrailerControl ? active->TrailerControl->GetComponent<engine::Rigidbody>() : nullptr;
+  engine::Rigidbody* trailer = active->data.TrailerControl ? active->data.TrailerControl->GetComponent<engine::Rigidbody>() : nullptr;
   // Kinematic while moved, so the move adds no motion of its own.
   const engine::Vector3 velocity = body->velocity(), spin = body->angularVelocity();
   engine::Vector3 trailerVelocity, trailerSpin;

@@ -11,9 +11,8 @@
 #include "game/framework/save/AnalyticsStore.h"
 #include "game/jobs/CashManager.h"
 #include "game/jobs/ExtraTimeHandler.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
-#include "game/vehicles/physics/VehicleController.h"
 
 engine::Ref<BikeSelect> BikeSelect::self;
 
@@ -21,17 +20,21 @@ namespace {
 using engine::Mathf;
 
 // --- The roster, as the vehicle manager keeps it --------------------------------------------
-const VehicleData* RosterData(int id) {
+VehicleHandler* RosterEntry(int id) {
   VehicleManager* vehicles = VehicleManager::Instance.get();
   if (!vehicles || id < 0 || id >= static_cast<int>(vehicles->sourceVehicles.size())) return nullptr;
   return vehicles->sourceVehicles[static_cast<std::size_t>(id)].get();
 }
 
+const VehicleData* RosterData(int id) {
+  const VehicleHandler* entry = RosterEntry(id);
+  return entry ? &entry->data : nullptr;
+}
+
 // The controller's top speed, m/s; 0 without one.
 float RosterMaxSpeed(int id) {
-  const VehicleData* data = RosterData(id);
-  auto* controller = data ? data->sceneObject()->GetComponentInChildren<Tandrel::VehicleController>(true) : nullptr;
-  return controller ? controller->maxSpeedForward : 0.0f;
+  VehicleHandler* entry = RosterEntry(id);
+  return entry ? entry->GetMaxSpeed() : 0.0f;
 }
 
 void Show(engine::SceneObject* o, bool shown) {

@@ -8,6 +8,9 @@ class ExtraTimeHandler : public MonoBase {
   ENGINE_COMPONENT(ExtraTimeHandler)
 
  public:
+  /// The offer shows; the vehicle manager takes no hit fine meanwhile.
+  static inline bool isShowing = false;
+
   ExtraTimeHandler() = default;
 
   /// Shows the rewarded ad for extra job time. Not built yet: does nothing.

@@ -14,7 +14,7 @@
 #include "game/framework/screens/ScreenManager.h"
 #include "game/jobs/GarageManager.h"
 #include "game/jobs/MishMan.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 
 engine::Ref<FuelManager> FuelManager::Instance;
@@ -25,7 +25,8 @@ using Screen = ScreenManager::ScreenType;
 // The record of the vehicle now driven, or null.
 VehicleData* ActiveVehicleData() {
   VehicleManager* vehicles = VehicleManager::Instance.get();
-  return vehicles ? vehicles->activeVehicle.get() : nullptr;
+  VehicleHandler* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
+  return active ? &active->data : nullptr;
 }
 
 // The bar's right edge at `fraction` of its container, no offset.

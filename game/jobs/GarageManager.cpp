@@ -17,9 +17,10 @@
 #include "game/jobs/CashManager.h"
 #include "game/jobs/FuelManager.h"
 #include "game/promo/IAS_Manager.h"
+#include "game/vehicles/FlightHandler.h"
 #include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/PlayerHandler.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/WingStateHandler.h"
 #include "game/vehicles/physics/VehicleController.h"
@@ -33,7 +34,7 @@ using Screen = ScreenManager::ScreenType;
 // --- The active vehicle, as the vehicle manager keeps it --------------------------------------
 engine::SceneObject* ActiveVehicleObject() {
   VehicleManager* vehicles = VehicleManager::Instance.get();
-  VehicleData* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
+  VehicleHandler* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
   return active ? active->sceneObject() : nullptr;
 }
 
@@ -45,7 +46,8 @@ int RosterSize() {
 const VehicleData* RosterData(int id) {
   VehicleManager* vehicles = VehicleManager::Instance.get();
   if (!vehicles || id < 0 || id >= static_cast<int>(vehicles->sourceVehicles.size())) return nullptr;
-  return vehicles->sourceVehicles[static_cast<std::size_t>(id)].get();
+  const VehicleHandler* entry = vehicles->sourceVehicles[static_cast<std::size_t>(id)].get();
+  return entry ? &entry->data : nullptr;
 }
 
 bool IsAvailable(VStatus status) { return status == VStatus::usable || status == VStatus::canAfford; }
@@ -148,13 +150,14 @@ void GarageManager::wingChanged() {
   // A vehicle without wing sets shows none chosen, and no name past the end of the list.
   const int sets = WingSetCount();
   const bool hasWings = sets > 0 && !wingNames.empty();
-  const int shown = hasWings ? selectedWing + 1 : 0;
+  const int shown = hasWings ? FlightHandler::selectedWing + 1 : 0;
   const int count = hasWings ? static_cast<int>(wingNames.size()) : 0;
   if (wingTitle)
     wingTitle->SetText("Wing [FFEE00]" + std::to_string(shown) + " / " + std::to_string(count) + "[-]");
   if (wingDescription) {
-    bool named = hasWings && selectedWing >= 0 && selectedWing < static_cast<int>(wingNames.size());
-    wingDescription->SetText(named ? wingNames[static_cast<std::size_t>(selectedWing)] : "");
+    const int wing = FlightHandler::selectedWing;
+    const bool named = hasWings && wing >= 0 && wing < static_cast<int>(wingNames.size());
+    wingDescription->SetText(named ? wingNames[static_cast<std::size_t>(wing)] : "");
   }
 }
 
@@ -179,7 +182,7 @@ void GarageManager::PreviousWing() { StepWing(-1); }
 void GarageManager::StepWing(int step) {
   const int sets = WingSetCount();
   // Without wing sets there is nothing to wrap over.
-  if (sets > 0) selectedWing = (((selectedWing + step) % sets) + sets) % sets;
+  if (sets > 0) FlightHandler::selectedWing = (((FlightHandler::selectedWing + step) % sets) + sets) % sets;
   wingChanged();
 }
 

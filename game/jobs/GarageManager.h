@@ -30,8 +30,6 @@ class GarageManager : public MonoBase {
   static inline bool restoreNextTime = false;
   /// Garage exits since the app started.
   static inline int garageCount = 0;
-  /// The wing set chosen, shared by every vehicle; the flight model shows it.
-  static inline int selectedWing = 0;
 
   // --- Scene data -----------------------------------------------------------------------------
   /// The garage set, shown while the garage is open.

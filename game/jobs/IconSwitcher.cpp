@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/jobs/GarageManager.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/WingStateHandler.h"
 
@@ -15,8 +15,9 @@ void Show(engine::SceneObject* icon, bool shown) {
 
 void IconSwitcher::Update() {
   VehicleManager* vehicles = vehMan();
-  const VehicleData* vehicle = vehicles ? vehicles->activeVehicle.get() : nullptr;
-  if (!vehicle) return;
+  const VehicleHandler* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
+  if (!active) return;
+  const VehicleData* vehicle = &active->data;
   WingStateHandler* wings = WingStateHandler::Instance.get();
   const bool flying = wings && wings->IsWingsDeployed;
   const bool showFlying = isForCarSelect ? flying && !GarageManager::inGarage : !flying;

@@ -22,4 +22,24 @@ void SeedReturningPlayer(const std::string& dir);
 /// The PNG at `path`, or an empty image.
 engine::RgbaImage LoadPng(const std::string& path);
 
+/// An X server of the test's own for programs run in-process. Started with -displayfd, it picks
+/// a free display itself and says which once it is ready, so servers started by tests at the
+/// same time never race for a number. DISPLAY names it while the object lives.
+class XvfbServer {
+ public:
+  explicit XvfbServer(const std::string& screen = "640x360x24");
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool ok() const { return !m_display.empty(); }
+  const std::string& display() const { return m_display; }
+
+ private:
+  int m_pid = -1;
+  std::string m_display;
+  std::string m_previous;
+  bool m_hadPrevious = false;
+};
+
 }  // namespace zindle::test

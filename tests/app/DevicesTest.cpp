@@ -4,7 +4,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "engine/audio/AudioSystem.h"
@@ -17,6 +22,7 @@
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -136,6 +142,59 @@ TEST_F(SdlEventsTest, FocusMinimiseAndCloseBecomeApplicationCallbacks) {
   EXPECT_EQ(app->calls, (std::vector<std::string>{"blur", "pause", "resume", "focus", "quit"}));
 }
 
+// `xdotool key` presses and releases about 12 ms apart, within one frame: the frame sees the
+// button held and going down, the next sees it going up, as with any longer press.
+TEST_F(SdlEventsTest, APressShorterThanAFrameIsHeldForOneFrameThenReleased) {
+  struct Case {
+    const char* what;
+    SDL_EventType down, up;
+    KeyCode key;
+  };
+  const Case cases[] = {
+      {"Escape key", SDL_KEYDOWN, SDL_KEYUP, KeyCode::Escape},
+      {"left mouse button", SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, KeyCode::Mouse0},
+  };
+  auto state = [&](KeyCode key) {
+    return std::string(input->GetKeyDown(key) ? "down " : "") + (input->GetKey(key) ? "held " : "") +
+           (input->GetKeyUp(key) ? "up " : "");
+  };
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    if (c.down == SDL_KEYDOWN) {
+      e.key.keysym.sym = SDLK_ESCAPE;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = 10;
+      e.button.y = 10;
+    }
+    e.type = c.down;
+    Push(e);
+    e.type = c.up;
+    Push(e);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+      runtime.Frame(1.0 / 60);
+      seen.push_back(state(c.key));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"down held ", "up ", ""})) << c.what;
+  }
+
+  // Two taps within one frame: two presses, one frame apart.
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_q;
+  for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP, SDL_KEYDOWN, SDL_KEYUP}) {
+    e.type = type;
+    Push(e);
+  }
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    runtime.Frame(1.0 / 60);
+    seen.push_back(state(KeyCode::Q));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"down held ", "down held up ", "up ", ""}));
+}
+
 // A virtual game controller plugged in, moved, pressed and pulled out while the game runs.
 TEST_F(SdlEventsTest, ControllersArriveWithTheirNameAxesAndButtonsAndLeave) {
   SDL_VirtualJoystickDesc desc{};
@@ -207,6 +266,37 @@ TEST(SdlPointer, ClickOnTheMenuButtonEntersTheMap) {
   SDL_Quit();
 }
 
+// Escape tapped within one frame on the main menu, as `xdotool key Escape` does, opens the
+// "Quit the game?" box: the game reads the back key's held state from frame to frame.
+TEST(SdlKeys, EscapeTappedWithinOneFrameOpensTheQuitBox) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  {
+    zindle::test::GameRuntime runtime;
+    auto events = std::make_shared<engine::SdlEvents>();
+    runtime.AddSystem(events);
+    zindle::app::AddProgramSystems(runtime, nullptr, nullptr);
+    SettingsStore answered;
+    answered.personalisedAds = 2;
+    runtime.store().SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
+                              SaveDataManager().EncryptData(answered));
+    runtime.Build(zindle::app::BuildStartScene);
+    runtime.Frames(5, 1.0 / 60);
+    auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+    ASSERT_TRUE(screens);
+    ASSERT_TRUE(screens->IsScreenTopmost(ScreenManager::ScreenType::Menu));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    runtime.Frames(3, 1.0 / 60);
+    EXPECT_TRUE(screens->IsScreenActive(ScreenManager::ScreenType::Backscreen));
+    runtime.RemoveSystem(events.get());
+  }
+  SDL_Quit();
+}
+
 }  // namespace
 
 namespace {
@@ -229,6 +319,43 @@ TEST(SdlAudio, OpensOnADriverAndFallsBackToSilence) {
     EXPECT_EQ(audio.backend().name(), "silent");
   }
   ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// On a machine with no sound device (here: ALSA asked for a device that does not exist) the
+// start-up says so in one line: none of the sound library's own lines reach stderr.
+TEST(SdlAudio, AMissingSoundDeviceIsOneLine) {
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("AUDIODEV", "zindle_no_such_device", 1);
+  std::string path = ::testing::TempDir() + "zindle_audio_stderr.txt";
+  std::fflush(stderr);
+  int saved = ::dup(2);
+  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 2);
+  ::close(file);
+  std::vector<zindle::test::LogLine> lines;
+  {
+    zindle::test::LogCapture log;
+    engine::Runtime runtime;
+    engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
+    EXPECT_FALSE(audio.SetBackend(std::make_unique<engine::SdlAudioBackend>()));
+    EXPECT_EQ(audio.backend().name(), "silent");
+    audio.SetBackend(nullptr);
+    lines = log.Lines();
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("AUDIODEV");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, engine::LogLevel::Warning);
+  EXPECT_NE(lines[0].message.find("no sound device"), std::string::npos) << lines[0].message;
+  std::ifstream in(path);
+  std::vector<std::string> printed;
+  for (std::string l; std::getline(in, l);) printed.push_back(l);
+  ASSERT_EQ(printed.size(), 1u) << "stderr: " << ::testing::PrintToString(printed);
+  EXPECT_NE(printed[0].find("no sound device"), std::string::npos) << printed[0];
 }
 
 }  // namespace

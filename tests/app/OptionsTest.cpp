@@ -9,7 +9,7 @@ namespace {
 TEST(Options, GoodCommandLines) {
   auto r = ParseOptions({"--headless", "--frames", "120", "--seconds=2.5", "--data-dir", "/tmp/z", "--seed", "7",
                          "--screenshot", "out.png", "--width", "800", "--height=600", "--fullscreen",
-                         "--graphics-tier", "2"});
+                         "--graphics-tier", "2", "--map", "2"});
   ASSERT_TRUE(r.ok()) << r.error;
   const auto& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -22,6 +22,7 @@ TEST(Options, GoodCommandLines) {
   EXPECT_EQ(o.height, 600);
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.graphicsTier, 2);
+  EXPECT_EQ(o.map, 2);
   EXPECT_TRUE(ParseOptions({"--help"}).options.help);
   EXPECT_TRUE(ParseOptions({}).ok());
 }
@@ -40,6 +41,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--seed", "4294967296"}, "bad value for --seed"},
       {{"--width", "10"}, "bad value for --width"},
       {{"--graphics-tier", "4"}, "bad value for --graphics-tier"},
+      {{"--map", "3"}, "bad value for --map"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--screenshot="}, "bad value for --screenshot"},
       {{"stray"}, "unknown option: stray"},

@@ -20,7 +20,18 @@ namespace {
 using namespace zindle::test;
 using engine::Color;
 
-class TestAdOverlayTest : public RendererTest {};
+class TestAdOverlayTest : public RendererTest {
+ protected:
+  // One red full-screen widget, drawn once.
+  void BuildRedScreen() {
+    runtime.Build([&](engine::Scene& scene) {
+      engine::SceneObject* root = scene.CreateObject("UI Root");
+      root->AddComponent<engine::UIRoot>();
+      Sprite(root, "white", Color(1, 0, 0, 1), 0, {0, 0, 0}, 1280, 720);
+    });
+    runtime.Frame(1.0 / 60);
+  }
+};
 
 // The ads stand-in with an ad on screen for as long as the test says.
 class ShowingAds final : public engine::AdsStandIn {
@@ -38,12 +49,7 @@ TEST_F(TestAdOverlayTest, AdsStandInBannersAndFullScreenCardDrawOverTheWidgets) 
   hub->SetAds(ads);
   runtime.AddSystem(hub);
   zindle::app::AddProgramOverlays(*renderer);
-  runtime.Build([&](engine::Scene& scene) {
-    engine::SceneObject* root = scene.CreateObject("UI Root");
-    root->AddComponent<engine::UIRoot>();
-    Sprite(root, "white", Color(1, 0, 0, 1), 0, {0, 0, 0}, 1280, 720);
-  });
-  runtime.Frame(1.0 / 60);
+  BuildRedScreen();
   EXPECT_TRUE(Near(At(Capture(), 0, 0), {255, 0, 0}, 4)) << "no ad: the widgets show";
 
   // A loaded, visible 320 x 50 banner at the bottom: a dark strip, centred, 50 px high.
@@ -79,12 +85,7 @@ TEST_F(TestAdOverlayTest, AdsStandInBannersAndFullScreenCardDrawOverTheWidgets) 
 // (where a strip flipped top to bottom or left to right would be).
 TEST_F(TestAdOverlayTest, BannersSitWhereTheServicePlacesTheirViews) {
   zindle::app::AddProgramOverlays(*renderer);
-  runtime.Build([&](engine::Scene& scene) {
-    engine::SceneObject* root = scene.CreateObject("UI Root");
-    root->AddComponent<engine::UIRoot>();
-    Sprite(root, "white", Color(1, 0, 0, 1), 0, {0, 0, 0}, 1280, 720);
-  });
-  runtime.Frame(1.0 / 60);
+  BuildRedScreen();
   EXPECT_TRUE(Near(At(Capture(), 0, 0), {255, 0, 0}, 4)) << "no service hub: nothing drawn over the widgets";
 
   auto hub = std::make_shared<engine::DesktopServiceHub>();

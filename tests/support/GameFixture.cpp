@@ -30,6 +30,8 @@
 #include "game/framework/screens/TargetPointer.h"
 #include "game/jobs/BikeSelect.h"
 #include "game/jobs/CashManager.h"
+#include "game/jobs/ControllerStopTimer.h"
+#include "game/jobs/ExtraTimeHandler.h"
 #include "game/jobs/FuelManager.h"
 #include "game/jobs/GarageManager.h"
 #include "game/jobs/LevelPassedScreen.h"
@@ -38,10 +40,13 @@
 #include "game/jobs/PedSounds.h"
 #include "game/jobs/RefuelScreen.h"
 #include "game/jobs/RefuelingButton.h"
+#include "game/jobs/StuntManager.h"
 #include "game/promo/IAS_Manager.h"
+#include "game/vehicles/FlightHandler.h"
 #include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/WingStateHandler.h"
+#include "game/vehicles/physics/VehicleController.h"
 #include "game/world/CObjectManager.h"
 #include "game/world/PopulationManager.h"
 #include "game/world/TrafficLaneManager.h"
@@ -91,11 +96,15 @@ void ResetInstances() {
   PedSounds::Instance = nullptr;
   RefuelScreen::self = nullptr;
   RefuelingButton::Instance = nullptr;
+  StuntManager::Instance = nullptr;
+  ControllerStopTimer::self = nullptr;
 
   IAS_Manager::Instance = nullptr;
 
   VehicleManager::Instance = nullptr;
   WingStateHandler::Instance = nullptr;
+  FlightHandler::Instance = nullptr;
+  Tandrel::VehicleController::current = nullptr;
 
   CObjectManager::Instance = nullptr;
   PopulationManager::Instance = nullptr;
@@ -116,9 +125,11 @@ void ResetSwitches() {
   GarageManager::gotoHighestCar = false;
   GarageManager::restoreNextTime = false;
   GarageManager::garageCount = 0;
-  GarageManager::selectedWing = 0;
   RefuelScreen::isActive = false;
   RefuelScreen::didGiveOneFreebie = false;
+  ExtraTimeHandler::isShowing = false;
+  FlightHandler::selectedWing = 0;
+  VehicleManager::shuffleTarg = 0;
 
   PoolManager::pooledNames.clear();
   PoolManager::pooledObjects.clear();

@@ -47,13 +47,94 @@ struct Paint {
   float r = 1, g = 1, b = 1, a = 1;
 };
 
+bool IsButtonName(const std::string& name) { return Has(name, "button") || Has(name, "btn"); }
+
+bool IsBackgroundName(const std::string& name) {
+  return Has(name, "background") || Has(name, "panel") || Has(name, "window") || Has(name, "frame") ||
+         Has(name, "popup") || Has(name, "dialog");
+}
+
 Paint PaintFor(SpriteShape shape, const std::string& name) {
   if (shape != SpriteShape::Panel) return {};
-  if (Has(name, "button") || Has(name, "btn")) return {0.16f, 0.42f, 0.82f, 1};
-  if (Has(name, "background") || Has(name, "panel") || Has(name, "window") || Has(name, "frame") ||
-      Has(name, "popup") || Has(name, "dialog"))
-    return {0.1f, 0.12f, 0.17f, 0.88f};
+  if (IsButtonName(name)) return {0.16f, 0.42f, 0.82f, 1};
+  if (IsBackgroundName(name)) return {0.1f, 0.12f, 0.17f, 0.88f};
   return {};
+}
+
+// Signed distances (negative inside) of the pieces the icons are made of.
+float CircleDistance(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+float RingDistance(float x, float y, float cx, float cy, float r, float half) {
+  return std::fabs(std::hypot(x - cx, y - cy) - r) - half;
+}
+float StrokeDistance(float x, float y, float ax, float ay, float bx, float by, float half) {
+  return SegmentDistance(x, y, ax, ay, bx, by) - half;
+}
+float Coverage(float distance, float aa) { return Clamp01(0.5f - distance / aa); }
+
+// Side views, facing right: two wheels under a frame, a body with a cabin, a long body with a
+// cab and a ladder.
+float BikeDistance(float u, float v) {
+  const float wheels = std::min(RingDistance(u, v, -0.58f, -0.38f, 0.3f, 0.07f), RingDistance(u, v, 0.58f, -0.38f, 0.3f, 0.07f));
+  const float strokes[][4] = {{-0.58f, -0.38f, -0.05f, -0.32f}, {-0.05f, -0.32f, 0.32f, 0.12f},
+                              {-0.58f, -0.38f, -0.22f, 0.12f},  {-0.22f, 0.12f, 0.32f, 0.12f},
+                              {0.32f, 0.12f, 0.58f, -0.38f},    {0.32f, 0.12f, 0.42f, 0.36f},
+                              {0.3f, 0.36f, 0.55f, 0.36f},      {-0.4f, 0.2f, -0.08f, 0.2f}};
+  float frame = 1e9f;
+  for (const auto& s : strokes) frame = std::min(frame, StrokeDistance(u, v, s[0], s[1], s[2], s[3], 0.06f));
+  return std::min(wheels, frame);
+}
+
+float CarDistance(float u, float v, float aa) {
+  const float body = RoundedBox(u, v + 0.08f, 0.92f, 0.22f, 0.12f);
+  const float cabin[] = {-0.55f, 0.1f, -0.32f, 0.46f, 0.28f, 0.46f, 0.58f, 0.1f};
+  float shape = std::min(body, InPolygon(u, v, cabin, 4) ? -aa : aa);
+  const float glass[] = {-0.42f, 0.16f, -0.26f, 0.38f, 0.22f, 0.38f, 0.44f, 0.16f};
+  if (InPolygon(u, v, glass, 4) && std::fabs(u + 0.02f) > 0.04f) shape = std::max(shape, aa);  // windows
+  const float wheels = std::min(CircleDistance(u, v, -0.5f, -0.34f, 0.22f), CircleDistance(u, v, 0.5f, -0.34f, 0.22f));
+  const float hubs = std::min(CircleDistance(u, v, -0.5f, -0.34f, 0.08f), CircleDistance(u, v, 0.5f, -0.34f, 0.08f));
+  // The wheels stand apart from the body by a thin gap, their hubs cut out.
+  shape = std::max(shape, -(wheels - 0.06f));
+  return std::min(shape, std::max(wheels, -hubs));
+}
+
+float TruckDistance(float u, float v) {
+  float shape = std::min(RoundedBox(u + 0.22f, v + 0.02f, 0.72f, 0.26f, 0.05f), RoundedBox(u - 0.72f, v - 0.06f, 0.24f, 0.34f, 0.06f));
+  shape = std::max(shape, -RoundedBox(u - 0.76f, v - 0.2f, 0.12f, 0.1f, 0.02f));  // the cab's window
+  float ladder = std::min(StrokeDistance(u, v, -0.86f, 0.36f, 0.36f, 0.36f, 0.035f),
+                          StrokeDistance(u, v, -0.86f, 0.5f, 0.36f, 0.5f, 0.035f));
+  for (float x = -0.8f; x < 0.4f; x += 0.2f) ladder = std::min(ladder, StrokeDistance(u, v, x, 0.36f, x, 0.5f, 0.03f));
+  const float wheels = std::min(CircleDistance(u, v, -0.6f, -0.34f, 0.2f), CircleDistance(u, v, 0.62f, -0.34f, 0.2f));
+  const float hubs = std::min(CircleDistance(u, v, -0.6f, -0.34f, 0.07f), CircleDistance(u, v, 0.62f, -0.34f, 0.07f));
+  shape = std::max(shape, -(wheels - 0.06f));
+  return std::min({shape, ladder, std::max(wheels, -hubs)});
+}
+
+// The parking-brake sign: a P in a ring.
+float HandbrakeDistance(float u, float v) {
+  const float ring = RingDistance(u, v, 0, 0, 0.82f, 0.09f);
+  const float stem = StrokeDistance(u, v, -0.2f, -0.45f, -0.2f, 0.45f, 0.1f);
+  float bowl = RingDistance(u, v, 0.05f, 0.2f, 0.24f, 0.1f);
+  if (u < -0.2f) bowl = std::max(bowl, 0.1f);
+  return std::min({ring, stem, bowl});
+}
+
+float FaceDistance(float u, float v) {
+  float face = CircleDistance(u, v, 0, 0, 0.95f);
+  for (float x : {-0.32f, 0.32f}) face = std::max(face, -CircleDistance(u, v, x, 0.28f, 0.13f));
+  return std::max(face, -CircleDistance(u, v, 0, -0.32f, 0.26f));  // the open mouth
+}
+
+float CameraDistance(float u, float v) {
+  float shape = std::min(RoundedBox(u, v + 0.1f, 0.9f, 0.52f, 0.14f), RoundedBox(u + 0.1f, v - 0.5f, 0.28f, 0.14f, 0.05f));
+  shape = std::max(shape, -CircleDistance(u, v, 0, -0.1f, 0.36f));
+  return std::min(shape, CircleDistance(u, v, 0, -0.1f, 0.2f));
+}
+
+// A map pin: a round head over a point.
+float MarkerDistance(float u, float v, float aa) {
+  const float tip[] = {-0.42f, 0.1f, 0.0f, -0.95f, 0.42f, 0.1f};
+  float shape = std::min(CircleDistance(u, v, 0, 0.3f, 0.55f), InPolygon(u, v, tip, 3) ? -aa : aa);
+  return std::max(shape, -CircleDistance(u, v, 0, 0.3f, 0.22f));
 }
 
 // Coverage of `shape` at normalised point (u, v) in [-1, 1] (v up); `aa` is one pixel in those units.
@@ -129,6 +210,13 @@ Pixel Sample(SpriteShape shape, const std::string& name, float u, float v, float
       p.coverage = in ? 1.0f : 0.0f;
       break;
     }
+    case SpriteShape::Bike: p.coverage = Coverage(BikeDistance(u, v), aa); break;
+    case SpriteShape::Car: p.coverage = Coverage(CarDistance(u, v, aa), aa); break;
+    case SpriteShape::Truck: p.coverage = Coverage(TruckDistance(u, v), aa); break;
+    case SpriteShape::Handbrake: p.coverage = Coverage(HandbrakeDistance(u, v), aa); break;
+    case SpriteShape::Face: p.coverage = Coverage(FaceDistance(u, v), aa); break;
+    case SpriteShape::Camera: p.coverage = Coverage(CameraDistance(u, v), aa); break;
+    case SpriteShape::Marker: p.coverage = Coverage(MarkerDistance(u, v, aa), aa); break;
     case SpriteShape::Square: p.coverage = 1.0f; break;
     case SpriteShape::Bar: {
       float d = RoundedBox(u * aspect, v, aspect, 1.0f, 0.9f) + aa;
@@ -152,6 +240,13 @@ Pixel Sample(SpriteShape shape, const std::string& name, float u, float v, float
 SpriteShape SpriteShapeFor(std::string_view rawName) {
   std::string name(rawName);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (Has(name, "bike") || Has(name, "motorcycle")) return SpriteShape::Bike;
+  if (Has(name, "truck")) return SpriteShape::Truck;
+  if (Has(name, "icon_car") || Has(name, "vehicle_car") || name == "car") return SpriteShape::Car;
+  if (Has(name, "handbrake")) return SpriteShape::Handbrake;
+  if (Has(name, "face")) return SpriteShape::Face;
+  if (Has(name, "camera")) return SpriteShape::Camera;
+  if (Has(name, "marker")) return SpriteShape::Marker;
   if (Has(name, "arrow") || Has(name, "next") || Has(name, "prev")) return SpriteShape::Arrow;
   if (Has(name, "star")) return SpriteShape::Star;
   if (Has(name, "close") || Has(name, "cross") || Has(name, "cancel")) return SpriteShape::Cross;
@@ -168,6 +263,12 @@ SpriteShape SpriteShapeFor(std::string_view rawName) {
   if (Has(name, "white") || Has(name, "square") || Has(name, "pixel") || Has(name, "fill") || Has(name, "blank"))
     return SpriteShape::Square;
   return SpriteShape::Panel;
+}
+
+bool HasSpriteArt(std::string_view rawName) {
+  std::string name(rawName);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return SpriteShapeFor(name) != SpriteShape::Panel || IsButtonName(name) || IsBackgroundName(name);
 }
 
 std::vector<std::uint8_t> DrawSpriteArt(std::string_view rawName, int width, int height) {

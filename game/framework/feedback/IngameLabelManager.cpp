@@ -6,6 +6,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/ui/UILabel.h"
 #include "game/framework/screens/ScreenManager.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 
 void IngameLabelManager::Awake() {
@@ -40,8 +41,8 @@ void IngameLabelManager::UpdateLabel(LabelType Label, const std::string& ForceLa
     if (!ForceLabel.empty()) {
       SirenLabel->SetText(ForceLabel);
     } else {
-      // The siren type is the vehicle manager's (the vehicle record does not carry it).
-      SirenLabel->SetText(SirenName(vehicles ? static_cast<int>(vehicles->activeSirenType) : 0));
+      const VehicleHandler* vehicle = vehicles ? vehicles->activeVehicle.get() : nullptr;
+      SirenLabel->SetText(SirenName(vehicle ? static_cast<int>(vehicle->data.activeSirenType) : 0));
     }
     return;
   }

@@ -20,3 +20,9 @@ GameStore& GameStore::Attach(engine::Runtime& runtime, std::unique_ptr<engine::K
   runtime.AddSystem(system);
   return ref;
 }
+
+void GameStore::ApplicationPause(engine::Runtime&, bool paused) {
+  if (paused) m_store->Save();
+}
+
+void GameStore::ApplicationQuit(engine::Runtime&) { m_store->Save(); }

@@ -15,22 +15,46 @@ engine::nrbf::Graph GraphOf(const Record& record) {
   return graph;
 }
 
-// One decode path for both records: a bad text or a record of the wrong shape logs and gives
-// the fallback.
+void LoadFailed(std::string_view key, const std::string& why) {
+  engine::Log::Error(kTag, "Load data serialization failed! Reason: " + std::string(key) + ": " + why);
+}
+
+// One decode path for both records: a bad text, one too long to be a record, or a record of the
+// wrong shape logs one line naming the record's key and gives the fallback.
 template <class Record>
-Record DecodeRecord(const std::string& text, const engine::ScrambleKey& key, const Record& fallback) {
+Record DecodeRecord(const std::string& text, std::string_view storageKey, const engine::ScrambleKey& key,
+                    const Record& fallback) {
   if (text.empty()) return fallback;
+  // Refused before decoding: the decoders' working copies would take several times its size.
+  if (text.size() > SaveDataManager::kMaxRecordTextBytes) {
+    LoadFailed(storageKey, "the stored text is " + std::to_string(text.size()) + " bytes, above the cap of " +
+                               std::to_string(SaveDataManager::kMaxRecordTextBytes));
+    return fallback;
+  }
   auto doc = engine::DecodeStoredText(text, key);
   if (!doc) {
-    engine::Log::Error(kTag, "Load data serialization failed! Reason: " + doc.Error());
+    LoadFailed(storageKey, doc.Error());
     return fallback;
   }
   auto record = Record::FromObject(doc.Value().graph.Root());
   if (!record) {
-    engine::Log::Error(kTag, "Load data serialization failed! Reason: " + record.Error());
+    LoadFailed(storageKey, record.Error());
     return fallback;
   }
   return record.TakeValue();
+}
+
+// The record text under `key`; empty when there is none. A value of another type is not a
+// record: it is named in one error line and the record keeps its defaults.
+std::string ReadRecordText(const engine::KeyValueStore& store, std::string_view key) {
+  const std::string name(key);
+  switch (store.TypeOf(name)) {
+    case engine::KeyValueStore::Type::None: return {};
+    case engine::KeyValueStore::Type::String: return store.GetString(name, "");
+    case engine::KeyValueStore::Type::Int: LoadFailed(key, "the store holds an integer there, not a record text"); return {};
+    case engine::KeyValueStore::Type::Float: LoadFailed(key, "the store holds a float there, not a record text"); return {};
+  }
+  return {};
 }
 }  // namespace
 
@@ -57,10 +81,8 @@ void SaveDataManager::Start() { LoadData(); }
 // --- Loading and saving ---------------------------------------------------------------------
 void SaveDataManager::LoadData() {
   engine::KeyValueStore& store = GameStore::Get();
-  std::string settingsText = store.GetString(std::string(KeyOf(SaveDataTypes::SavedData_Settings)), "");
-  PlayerSettings = DecryptString(settingsText, SettingsStore{});
-  std::string analyticsText = store.GetString(std::string(KeyOf(SaveDataTypes::SavedData_Analytics)), "");
-  PlayerAnalytics = DecryptString(analyticsText, AnalyticsStore{});
+  PlayerSettings = DecryptString(ReadRecordText(store, KeyOf(SaveDataTypes::SavedData_Settings)), SettingsStore{});
+  PlayerAnalytics = DecryptString(ReadRecordText(store, KeyOf(SaveDataTypes::SavedData_Analytics)), AnalyticsStore{});
 }
 
 void SaveDataManager::SaveData() {
@@ -118,12 +140,12 @@ std::string SaveDataManager::Encode(const engine::nrbf::Graph& graph) const {
 
 SettingsStore SaveDataManager::DecryptString(const std::string& LoadedRawData,
                                              const SettingsStore& DefaultReturnVal) const {
-  return DecodeRecord(LoadedRawData, Key(), DefaultReturnVal);
+  return DecodeRecord(LoadedRawData, KeyOf(SaveDataTypes::SavedData_Settings), Key(), DefaultReturnVal);
 }
 
 AnalyticsStore SaveDataManager::DecryptString(const std::string& LoadedRawData,
                                               const AnalyticsStore& DefaultReturnVal) const {
-  return DecodeRecord(LoadedRawData, Key(), DefaultReturnVal);
+  return DecodeRecord(LoadedRawData, KeyOf(SaveDataTypes::SavedData_Analytics), Key(), DefaultReturnVal);
 }
 
 std::string SaveDataManager::EncodeBuffer(std::span<const uint8_t> buffer) const {

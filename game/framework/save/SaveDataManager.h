@@ -3,6 +3,7 @@
 // (engine/formats/StoredText.h, under this manager's scramble key). Its Start runs before every
 // other Start so the records are loaded before anyone reads them.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,6 +30,9 @@ class SaveDataManager : public engine::Behaviour {
   static const std::u16string kDefaultEncryptionKey;
   /// Start before every other component.
   static constexpr int kExecutionOrder = -10000;
+  /// Longest stored record text read (bytes). A real record is a few kilobytes; a longer text
+  /// is refused before it is decoded.
+  static constexpr std::size_t kMaxRecordTextBytes = 1 << 20;
 
   static engine::Ref<SaveDataManager> Instance;
 
@@ -55,7 +59,8 @@ class SaveDataManager : public engine::Behaviour {
   /// The stored text of a record; empty when encoding fails.
   std::string EncryptData(const SettingsStore& SessionData) const;
   std::string EncryptData(const AnalyticsStore& SessionData) const;
-  /// The record decoded from stored text; `DefaultReturnVal` when the text is empty or bad.
+  /// The record decoded from stored text; `DefaultReturnVal` when the text is empty or bad (a
+  /// bad text, or one above kMaxRecordTextBytes, is one error line naming the record's key).
   SettingsStore DecryptString(const std::string& LoadedRawData, const SettingsStore& DefaultReturnVal) const;
   AnalyticsStore DecryptString(const std::string& LoadedRawData, const AnalyticsStore& DefaultReturnVal) const;
 

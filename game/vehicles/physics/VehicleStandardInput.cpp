@@ -22,6 +22,8 @@ void VehicleStandardInput::Update() {
   // A scene without a game manager (a test rig, a tool scene) drives as in vehicle mode.
   const GameManager* gm = GameManager::Instance;
   if (gm && !gm->IsInVehicleMode) {
+    // No throttle either: against a full brake it would still creep the vehicle along.
+    controller->throttleInput = 0.0f;
     controller->brakeInput = 1.0f;
     controller->handbrakeInput = 1.0f;
     return;

@@ -33,6 +33,19 @@ TEST_F(Lifecycle, BuildAwakensEverythingBeforeAnyStartInExecutionOrder) {
                              "save.LateUpdate", "a.LateUpdate"}));
 }
 
+// A builder may set the order right after AddComponent; it counts for every callback.
+TEST_F(Lifecycle, OrderSetByTheBuilderAfterAddComponentCounts) {
+  frameTime = 0.02;
+  Build([&](Scene& s) {
+    s.CreateObject("a")->AddComponent<Recorder>(&j, "a");
+    s.CreateObject("early")->AddComponent<Recorder>(&j, "early")->executionOrder = -50;
+  });
+  EXPECT_EQ(Take(), (Journal{"early.Awake", "early.OnEnable", "a.Awake", "a.OnEnable"}));
+  Step();
+  EXPECT_EQ(Take(), (Journal{"early.Start", "a.Start", "early.FixedUpdate", "a.FixedUpdate", "early.Update", "a.Update",
+                             "early.LateUpdate", "a.LateUpdate"}));
+}
+
 TEST_F(Lifecycle, EnableCallbacksOnlyOnRealChanges) {
   Recorder* r = nullptr;
   SceneObject* parent = nullptr;
@@ -197,6 +210,28 @@ TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
 namespace {
 
 // Every phase of one frame, in the order the Runtime promises.
+// Systems hear a pause and the quit after the behaviours, so they see what those did then.
+TEST(FrameOrder, SystemsHearPauseAndQuitAfterTheBehaviours) {
+  Journal j;
+  struct Probe : RuntimeSystem {
+    Journal* j;
+    explicit Probe(Journal* j) : j(j) {}
+    void ApplicationPause(Runtime&, bool paused) override { j->push_back(paused ? "system.Pause" : "system.Resume"); }
+    void ApplicationQuit(Runtime&) override { j->push_back("system.Quit"); }
+  };
+  Runtime runtime;
+  runtime.AddSystem(std::make_shared<Probe>(&j));
+  runtime.Build([&](Scene& s) { s.CreateObject("x")->AddComponent<Recorder>(&j, "x")->recordFrames = false; });
+  runtime.Frame(0.02);
+  j.clear();
+  runtime.SetPaused(true);
+  runtime.SetPaused(true);  // no change: nobody hears it
+  runtime.SetPaused(false);
+  runtime.Quit();
+  runtime.Frame(0.02);
+  EXPECT_EQ(j, (Journal{"x.Pause", "system.Pause", "x.Resume", "system.Resume", "x.Quit", "system.Quit"}));
+}
+
 TEST(FrameOrder, PhasesOfOneFrame) {
   Journal j;
   struct Probe : RuntimeSystem {

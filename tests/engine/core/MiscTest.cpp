@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "engine/core/Application.h"
@@ -94,6 +96,67 @@ TEST(LogTest, WritesLinesToTheLogFile) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("[warning] tag: something odd"), std::string::npos) << text.str();
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Each line starts with the local time to the millisecond, so a log read later says when.
+TEST(LogTest, LinesInTheFileCarryTheTime) {
+  std::string path = ::testing::TempDir() + "zindle_log_stamp.txt";
+  std::remove(path.c_str());
+  ASSERT_TRUE(Log::OpenFile(path));
+  Log::Info("tag", "first");
+  Log::Error("tag", "second");
+  Log::CloseFile();
+  const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(info|error)\] tag: (first|second))");
+  std::stringstream text(ReadAll(path));
+  int lines = 0;
+  for (std::string l; std::getline(text, l); ++lines) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  EXPECT_EQ(lines, 2);
+}
+
+// Every session starts a file of its own; the last few stay beside it, older ones go.
+TEST(LogTest, SessionFilesRotateKeepingTheLastFew) {
+  std::string path = ::testing::TempDir() + "zindle_log_rotate.log";
+  for (const char* suffix : {"", ".1", ".2", ".3", ".4"}) std::remove((path + suffix).c_str());
+  for (int session = 1; session <= 5; ++session) {
+    ASSERT_TRUE(Log::OpenSessionFile(path, 3));
+    Log::Info("tag", "session " + std::to_string(session));
+    Log::CloseFile();
+  }
+  struct Case {
+    const char* suffix;
+    const char* holds;  // empty: no such file
+  };
+  for (const Case& c : {Case{"", "session 5"}, Case{".1", "session 4"}, Case{".2", "session 3"},
+                        Case{".3", "session 2"}, Case{".4", ""}}) {
+    std::string text = ReadAll(path + c.suffix);
+    if (*c.holds == 0) {
+      EXPECT_FALSE(std::filesystem::exists(path + c.suffix)) << c.suffix;
+    } else {
+      EXPECT_NE(text.find(c.holds), std::string::npos) << c.suffix << ": " << text;
+      EXPECT_EQ(text.find("session", text.find("session") + 1), std::string::npos) << c.suffix << ": one session";
+    }
+  }
+}
+
+// A folder where the log file should be is left alone and named as the reason.
+TEST(LogTest, AFolderAtTheLogPathIsRefusedWithItsReason) {
+  std::string path = ::testing::TempDir() + "zindle_log_folder.log";
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  std::string error;
+  EXPECT_FALSE(Log::OpenSessionFile(path, 3, &error));
+  EXPECT_EQ(error, "it is a folder");
+  EXPECT_FALSE(Log::OpenFile(path, &error));
+  EXPECT_EQ(error, "it is a folder");
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".1"));
 }
 
 TEST(ApplicationTest, PlatformFactsAndSettingsBelongToTheRuntime) {

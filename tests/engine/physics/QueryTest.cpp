@@ -27,6 +27,34 @@ class QueryTest : public PhysicsFixture {
   }
 };
 
+// Bullet's own convex cast misses long boxes at random places along them; rays down onto a 1 km
+// static road and onto a long box child of a body must hit its top everywhere.
+TEST_F(QueryTest, RaysHitLongBoxesAllAlongThem) {
+  Rigidbody* body = nullptr;
+  Build([&](Scene& s) {
+    SceneObject* road = s.CreateObject("Road");
+    road->transform()->SetPosition(Vector3(0, -0.5f, 0));
+    road->AddComponent<BoxCollider>()->SetSize(Vector3(1000, 1, 20));
+    SceneObject* deck = s.CreateObject("Deck");
+    deck->transform()->SetPosition(Vector3(0, 4.5f, 100));
+    body = deck->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    SceneObject* plank = s.CreateObject("Plank", deck->transform());
+    plank->AddComponent<BoxCollider>()->SetSize(Vector3(900, 1, 10));
+  });
+  Step(1);
+  int misses = 0;
+  for (float x = -490; x <= 490; x += 7.3f) {
+    RaycastHit hit;
+    if (!Physics::Raycast(Vector3(x, 1, 0.3f), Vector3(0, -1, 0), hit, 5) || std::abs(hit.point.y) > 1e-4f) ++misses;
+    if (std::abs(x) < 440 &&
+        (!Physics::Raycast(Vector3(x, 8, 100), Vector3(0, -1, 0), hit, 5) || std::abs(hit.point.y - 5) > 1e-4f ||
+         hit.rigidbody != body))
+      ++misses;
+  }
+  EXPECT_EQ(misses, 0);
+}
+
 TEST_F(QueryTest, RaycastHitRecordAndMasks) {
   Row();
   RaycastHit hit;

@@ -1,6 +1,7 @@
 #include "engine/storage/DataFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -222,6 +223,34 @@ TEST(DataFolder, DefaultRootFollowsXdgDataHome) {
 
   if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
   if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+}
+
+// One holder at a time, in this process or another; released with the holder, and the folder
+// is left as it was (no lock file).
+TEST(DataFolderLock, OneHolderAtATime) {
+  using engine::DataFolderLock;
+  using Outcome = DataFolderLock::Outcome;
+  TempDir dir;
+  std::unique_ptr<DataFolderLock> first, second;
+  std::string error;
+  ASSERT_EQ(DataFolderLock::Acquire(dir.Path(), first, error), Outcome::Locked) << error;
+  EXPECT_EQ(DataFolderLock::Acquire(dir.Path(), second, error), Outcome::InUse);
+  EXPECT_FALSE(second);
+  // A separate process sees it held too.
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::unique_ptr<DataFolderLock> other;
+    std::string why;
+    ::_exit(DataFolderLock::Acquire(dir.Path(), other, why) == Outcome::InUse ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process got the lock";
+  first.reset();
+  EXPECT_EQ(DataFolderLock::Acquire(dir.Path(), second, error), Outcome::Locked) << error;
+  EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+  EXPECT_EQ(DataFolderLock::Acquire(dir / "missing", first, error), Outcome::Failed);
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

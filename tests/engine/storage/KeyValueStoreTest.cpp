@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -356,6 +357,119 @@ TEST(KeyValueStore, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
       if (entry.path().filename().string().rfind("prefs.db", 0) == 0) std::filesystem::remove(entry.path());
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files the process may not write, and values it cannot read
+
+// Runs `body` in a child process that cannot write what it does not own: as root (who may
+// write anything) the child becomes user nobody first. Returns what the child wrote to its
+// result pipe.
+template <typename Body>
+std::string RunUnprivileged(Body body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
+    std::string out = body();
+    ssize_t written = ::write(fds[1], out.data(), out.size());
+    ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+// A folder or file that is only unwritable is not reported as unreadable or corrupt, is not
+// moved aside, and the message says what refuses; what could be read is kept.
+TEST(KeyValueStore, AStoreThatCannotBeWrittenSaysWhatRefuses) {
+  struct Case {
+    const char* name;
+    bool withFile;
+    std::filesystem::perms folder, file;
+    const char* says;
+    int readBack;  // the stored "a", -1 when there is none to read
+  };
+  using P = std::filesystem::perms;
+  const P readable = P::owner_read | P::owner_exec | P::group_read | P::group_exec | P::others_read | P::others_exec;
+  const P open = P::all;
+  const P readOnlyFile = P::owner_read | P::group_read | P::others_read;
+  const Case cases[] = {
+      {"no file, folder not writable", false, readable, readOnlyFile, "the folder", -1},
+      {"read-only file", true, open, readOnlyFile, "the file is not writable", 1},
+      {"writable file, folder not writable", true, readable, P::all, "its folder", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string folder = dir / "data", path = folder + "/prefs.db";
+    std::filesystem::permissions(dir.Path(), open);
+    std::filesystem::create_directories(folder);
+    if (c.withFile) {
+      auto store = KeyValueStore::Open(path);
+      store->SetInt("a", 1);
+      ASSERT_TRUE(store->Save());
+      store.reset();
+      std::filesystem::permissions(path, c.file);
+    }
+    std::filesystem::permissions(folder, c.folder);
+    std::string out = RunUnprivileged([&] {
+      LogCapture log;
+      auto store = KeyValueStore::Open(path);
+      std::string result = "a=" + std::to_string(store->GetInt("a", -1)) + "\n";
+      store->SetInt("b", 2);
+      result += std::string("saved=") + (store->Save() ? "yes" : "no") + "\n";
+      for (const auto& line : log.Lines()) result += std::string(engine::LogLevelName(line.level)) + ": " + line.message + "\n";
+      return result;
+    });
+    std::filesystem::permissions(folder, open);
+    EXPECT_NE(out.find("a=" + std::to_string(c.readBack) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("saved=no"), std::string::npos) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_NE(out.find("changes will not be saved"), std::string::npos) << out;
+    EXPECT_EQ(out.find("corrupt"), std::string::npos) << out;
+    EXPECT_EQ(out.find("unreadable"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
+  }
+}
+
+// Each stored value that cannot be read is one error line naming its key; the rest loads.
+TEST(KeyValueStore, EachUnreadableStoredValueIsNamed) {
+  TempDir dir;
+  const std::string path = dir / "prefs.db";
+  {
+    auto store = KeyValueStore::Open(path);
+    store->SetInt("good", 5);
+    ASSERT_TRUE(store->Save());
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO kv VALUES ('SavedData_Settings', 3, NULL);"  // a NULL where a text belongs
+                         "INSERT INTO kv VALUES ('wide', 1, 1099511627776);"        // an integer beyond 32 bits
+                         "INSERT INTO kv VALUES ('odd', 9, 'x');",                  // a type tag of no type
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  LogCapture log;
+  auto store = KeyValueStore::Open(path);
+  EXPECT_EQ(store->GetInt("good"), 5);
+  EXPECT_FALSE(store->HasKey("SavedData_Settings"));
+  std::vector<std::string> errors;
+  for (const auto& line : log.Lines())
+    if (line.level == engine::LogLevel::Error) errors.push_back(line.message);
+  ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(errors);
+  for (const char* key : {"\"SavedData_Settings\"", "\"wide\"", "\"odd\""})
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [&](const std::string& e) { return e.find(key) != std::string::npos; }), 1)
+        << key;
+  EXPECT_TRUE(log.Contains("NULL where a text belongs"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/BoxCollider2D.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UIScrollBar.h"
 #include "engine/ui/UISlider.h"
@@ -124,6 +125,58 @@ TEST_F(UIControlsTest, TogglesInAGroupKeepOneOn) {
   Tap(0, 0);
   EXPECT_FALSE(toggles[0]->value());
   EXPECT_EQ(changed.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the kit draws for `widget` now: its colour as the draw list carries it.
+engine::Color DrawnColor(const engine::UIRoot& root, const engine::UIWidget* widget) {
+  engine::UIDrawList list;
+  root.BuildDrawList(list);
+  for (const engine::UIDrawItem& item : list)
+    if (item.widget == widget) return item.color;
+  return engine::Color::clear;
+}
+
+float Brightness(const engine::Color& c) { return c.r + c.g + c.b; }
+
+// A button shows where the mouse is and what is held: lighter under the mouse, darker while
+// pressed, as it was once the pointer has gone. Its own colour, which the game sets, stays.
+TEST_F(UIControlsTest, ButtonsLightUpUnderTheMouseAndDarkenWhilePressed) {
+  UISprite* sprite = Add<UISprite>("button");
+  sprite->SetDimensions(200, 60);
+  sprite->SetColor({0.2f, 0.4f, 0.8f, 1});
+  sprite->sceneObject()->AddComponent<engine::BoxCollider2D>();
+  sprite->sceneObject()->AddComponent<engine::UIButton>();
+  const engine::Color own = sprite->color();
+  const float idle = Brightness(DrawnColor(*root, sprite));
+  const int mouse = engine::UIRoot::kMouseId;
+
+  root->PointerMove(mouse, Px(0, 0));
+  const float hovered = Brightness(DrawnColor(*root, sprite));
+  EXPECT_GT(hovered, idle + 0.1f) << "under the mouse";
+  root->PointerDown(mouse, Px(0, 0));
+  const float held = Brightness(DrawnColor(*root, sprite));
+  EXPECT_LT(held, idle - 0.1f) << "pressed";
+  root->PointerUp(mouse, Px(0, 0));
+  EXPECT_FLOAT_EQ(Brightness(DrawnColor(*root, sprite)), hovered) << "released, still under the mouse";
+  root->PointerMove(mouse, Px(400, 300));
+  EXPECT_FLOAT_EQ(Brightness(DrawnColor(*root, sprite)), idle) << "the mouse has left";
+
+  // A finger has no hover: only the press shows.
+  root->PointerDown(3, Px(10, 0));
+  EXPECT_FLOAT_EQ(Brightness(DrawnColor(*root, sprite)), held);
+  root->PointerUp(3, Px(10, 0));
+  EXPECT_FLOAT_EQ(Brightness(DrawnColor(*root, sprite)), idle);
+
+  // Hidden while held, it comes back idle.
+  root->PointerDown(3, Px(10, 0));
+  sprite->sceneObject()->SetActive(false);
+  sprite->sceneObject()->SetActive(true);
+  EXPECT_FLOAT_EQ(Brightness(DrawnColor(*root, sprite)), idle);
+  EXPECT_EQ(sprite->color(), own);
 }
 
 }  // namespace

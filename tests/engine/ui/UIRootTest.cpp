@@ -188,4 +188,37 @@ TEST_F(UIRootTest, ScreenPixelsMapToTheVirtualScreen) {
   EXPECT_EQ(Vector2(root->ViewportToVirtual({0.75f, 0.25f, 3})), Vector2(320, -180));
 }
 
+// Any window from 640 x 360 to 3840 x 2160, landscape or portrait, shows the whole 1280 x 720
+// screen: the scale keeps the side that would otherwise be cut, and the other side gains room.
+TEST_F(UIRootTest, TheWholeVirtualScreenFitsEveryWindow) {
+  struct Case {
+    int width, height;
+    Vector2 virtualSize;
+  };
+  const Case cases[] = {
+      {1280, 720, {1280, 720}},    // the design size
+      {640, 360, {1280, 720}},     // the smallest, half scale
+      {3840, 2160, {1280, 720}},   // the largest
+      {1920, 720, {1920, 720}},    // wider: the height is kept, more room across
+      {720, 1280, {1280, 2275.5557f}},   // portrait: the width is kept, more room up and down
+      {360, 640, {1280, 2275.5557f}},
+      {2160, 3840, {1280, 2275.5557f}},
+      {1024, 768, {1280, 960}},    // 4:3
+  };
+  for (const Case& c : cases) {
+    root->SetScreenSize(c.width, c.height);
+    const Vector2 size = root->virtualSize();
+    EXPECT_NEAR(size.x, c.virtualSize.x, 0.01f) << c.width << "x" << c.height;
+    EXPECT_NEAR(size.y, c.virtualSize.y, 0.01f) << c.width << "x" << c.height;
+    // The corners of the design screen land inside the window.
+    for (Vector2 corner : {Vector2(-640, -360), Vector2(640, 360)}) {
+      const Vector2 px = root->VirtualToScreen(corner);
+      EXPECT_GE(px.x, -0.01f) << c.width << "x" << c.height;
+      EXPECT_GE(px.y, -0.01f) << c.width << "x" << c.height;
+      EXPECT_LE(px.x, c.width + 0.01f) << c.width << "x" << c.height;
+      EXPECT_LE(px.y, c.height + 0.01f) << c.width << "x" << c.height;
+    }
+  }
+}
+
 }  // namespace

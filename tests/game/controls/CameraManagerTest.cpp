@@ -17,7 +17,7 @@
 #include "game/controls/InputManager.h"
 #include "game/framework/save/GameStore.h"
 #include "game/framework/feedback/IngameMessageManager.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/GameRecorders.h"
@@ -27,19 +27,26 @@ namespace {
 using engine::Vector3;
 using Mode = CameraManager::CameraMode;
 
-// Stands in for the garage, the flight model and the vehicle's speed.
+// Stands in for the garage and the flight model.
 class TestCamera : public CameraManager {
   ENGINE_COMPONENT(TestCamera)
  public:
   bool garage = false;
   bool flying = false;
-  float mph = 0;
   TestCamera() = default;
 
  protected:
   bool InGarage() const override { return garage; }
   bool IsFlying() const override { return flying; }
-  float ActiveVehicleMph() const override { return mph; }
+};
+
+// Stands in for the vehicle's speed.
+class TestVehicles : public VehicleManager {
+  ENGINE_COMPONENT(TestVehicles)
+ public:
+  float mph = 0;
+  TestVehicles() = default;
+  float GetSpeed() const override { return mph; }
 };
 
 float HeadingOf(const Vector3& v) { return std::atan2(v.x, v.z) * 180.0f / 3.14159265f; }
@@ -50,9 +57,9 @@ class CameraManagerTest : public zindle::test::GameFixture {
   engine::Camera* eye = nullptr;
   WaterDetectionHandler* water = nullptr;
   InputManager* input = nullptr;
-  VehicleManager* vehicles = nullptr;
+  TestVehicles* vehicles = nullptr;
   zindle::test::RecordingMessages* messages = nullptr;
-  VehicleData* carData = nullptr;
+  VehicleHandler* carData = nullptr;
   engine::Rigidbody* car = nullptr;
   engine::SceneObject* overlay = nullptr;
 
@@ -69,10 +76,10 @@ class CameraManagerTest : public zindle::test::GameFixture {
       eye = e->AddComponent<engine::Camera>();
       water = e->AddComponent<WaterDetectionHandler>();
       input = s.CreateObject("InputManager")->AddComponent<InputManager>();
-      vehicles = s.CreateObject("VehicleManager")->AddComponent<VehicleManager>();
+      vehicles = s.CreateObject("VehicleManager")->AddComponent<TestVehicles>();
       messages = AddRecorder<zindle::test::RecordingMessages>(s, "Messages");
       engine::SceneObject* c = s.CreateObject("Car");
-      carData = c->AddComponent<VehicleData>();
+      carData = c->AddComponent<VehicleHandler>();
       car = c->AddComponent<engine::Rigidbody>();
       car->SetIsKinematic(true);
       car->SetUseGravity(false);
@@ -199,7 +206,7 @@ TEST_F(CameraManagerTest, SpeedStretchesTheDistanceUpToTwice) {
   };
   const Row rows[] = {{0, 1}, {250, 1.5f}, {500, 2}, {1000, 2}, {-500, 2}};
   for (const Row& r : rows) {
-    cam->mph = r.mph;
+    vehicles->mph = r.mph;
     Step(1);
     EXPECT_NEAR(Distance(), 15 * r.factor, 0.01f) << r.mph;
   }
@@ -396,7 +403,7 @@ TEST_F(CameraManagerTest, FirstPersonCopiesTheVehiclePointAndNothingMovesWithout
   Make();
   engine::SceneObject* seat = scene().CreateObject("Seat", car->transform());
   seat->transform()->SetLocalPosition({0, 1.2f, 0.3f});
-  cam->vehicleCameraDefaults.Camera1stPersonTransform = seat->transform();
+  carData->data.Camera1stPersonTransform = seat->transform();
   Drive(1);
   Step(1);
   EXPECT_EQ(camT()->position(), seat->transform()->position());

@@ -17,7 +17,7 @@
 #include "game/framework/quality/QualityThingie.h"
 #include "game/vehicles/PlayerHandler.h"
 #include "game/vehicles/TrailerController.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "tests/game/framework/FrameworkFixture.h"
 
 namespace zindle::test {
@@ -424,11 +424,11 @@ TEST_F(GameManagerTest, WalkingAndDrivingSwitchHudCameraPlayerAndTraffic) {
   // An active vehicle with its exit point, and a wall next to the driver's door.
   engine::SceneObject* car = scene().CreateObject("Car");
   car->transform()->SetPosition({5, 0, 5});
-  VehicleData* data = car->AddComponent<VehicleData>();
+  VehicleHandler* vehicle = car->AddComponent<VehicleHandler>();
   engine::SceneObject* exit = scene().CreateObject("Exit", car->transform());
   exit->transform()->SetLocalPosition({-2, 0, 0});
-  data->ExitTransform = exit->transform();
-  vehicles->activeVehicle = data;
+  vehicle->data.ExitTransform = exit->transform();
+  vehicles->activeVehicle = vehicle;
   engine::SceneObject* playerObject = scene().CreateObject("Walker");
   PlayerHandler* player = playerObject->AddComponent<PlayerHandler>();
   player->CameraTransform = scene().CreateObject("Eyes", playerObject->transform())->transform();
@@ -500,7 +500,7 @@ TEST_F(GameManagerTest, ControlMethodShowsItsTouchSetAndHidesTheChoice) {
 TEST_F(GameManagerTest, ControllerHandbrakeFollowsTheButtonHeld) {
   BuildScene();
   engine::SceneObject* car = scene().CreateObject("Car");
-  vehicles->activeVehicle = car->AddComponent<VehicleData>();
+  vehicles->activeVehicle = car->AddComponent<VehicleHandler>();
   game().SetVehicleMode(true);
   screens().SetScreen(S::Ingame);
   Connect("Xbox Wireless Controller");
@@ -595,10 +595,10 @@ TEST_F(GameManagerTest, SeamlessTeleportKeepsMotionAndLandsOnTheGround) {
   };
   engine::SceneObject* car = makeBody("Car", {0, 2, 0});
   engine::SceneObject* trailerObject = makeBody("Trailer", {-4, 2, 0});
-  VehicleData* data = car->AddComponent<VehicleData>();
-  data->CarScript = data;
-  data->TrailerControl = trailerObject->AddComponent<TrailerController>();
-  vehicles->activeVehicle = data;
+  VehicleHandler* vehicle = car->AddComponent<VehicleHandler>();
+  vehicle->data.CarScript = vehicle;
+  vehicle->data.TrailerControl = trailerObject->AddComponent<TrailerController>();
+  vehicles->activeVehicle = vehicle;
 
   game().SeamlessTeleport({100, 0, 0});
   auto* body = car->GetComponent<engine::Rigidbody>();

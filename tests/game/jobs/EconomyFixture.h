@@ -3,7 +3,6 @@
 // vehicle manager that stands in a small roster and an ad manager that records interstitials.
 // Rewarded ads come from the ads service stand-in, answering inline as frames pump it.
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +22,7 @@
 #include "game/jobs/CashManager.h"
 #include "game/jobs/FuelManager.h"
 #include "game/jobs/GarageManager.h"
-#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/WingStateHandler.h"
 #include "game/vehicles/physics/VehicleController.h"
 #include "tests/support/GameFixture.h"
@@ -42,8 +41,8 @@ struct RosterEntry {
   int wingSets = 0;
 };
 
-/// The vehicle manager's roster rules over the entries a test gives; a spawn makes the entry
-/// itself the active vehicle (there is no clone).
+/// The vehicle manager's own roster rules over the entries a test gives; a spawn makes the
+/// entry itself the active vehicle (there is no clone).
 class RosterVehicles : public RecordingVehicles {
   ENGINE_COMPONENT(RosterVehicles)
  public:
@@ -53,28 +52,6 @@ class RosterVehicles : public RecordingVehicles {
     if (id >= 0) ActiveVehicleId = id;
     if (ActiveVehicleId < static_cast<int>(sourceVehicles.size())) activeVehicle = sourceVehicles[ActiveVehicleId];
   }
-  void RecordPlayerPosition() override { Record("Vehicles.RecordPlayerPosition"); }
-  VStatus GetCarStatus(int id) override {
-    if (id < 0 || id >= static_cast<int>(sourceVehicles.size())) return VStatus::usable;
-    const VehicleData& d = *sourceVehicles[static_cast<std::size_t>(id)];
-    if (d.MilageNeededToUse > 0) return TotalDriveDistance < d.MilageNeededToUse ? VStatus::needsMiles : VStatus::usable;
-    if (d.JobsNeededToUse >= 1) return VStatus::needsJobs;
-    if (CashNeededVehicle(id) <= 0 || GetBoughtWithInGameCash(id)) return VStatus::usable;
-    return CashManager::playerCash() >= CashNeededVehicle(id) ? VStatus::canAfford : VStatus::cannotAfford;
-  }
-  int CashNeededVehicle(int id) const override {
-    if (id < 0 || id >= static_cast<int>(prices.size())) return 0;
-    return static_cast<int>(std::ceil(prices[static_cast<std::size_t>(id)]));
-  }
-  bool GetBoughtWithInGameCash(int id) override { return GameStore::Get().GetInt(Key(id)) > 0; }
-  void SetBoughtWithIngameCash(int id) override {
-    Record("Vehicles.Bought " + std::to_string(id));
-    GameStore::Get().SetInt(Key(id), 1);
-  }
-  std::vector<float> prices;
-
- private:
-  static std::string Key(int id) { return "vehicle_unlocked_" + std::to_string(id); }
 };
 
 class EconomyFixture : public GameFixture {
@@ -109,19 +86,20 @@ class EconomyFixture : public GameFixture {
   void AddRoster(engine::Scene& s) {
     for (const RosterEntry& e : roster) {
       engine::SceneObject* o = s.CreateObject("Vehicle " + e.name);
-      auto* data = o->AddComponent<VehicleData>();
-      data->BikeName = e.name;
-      data->isBike = e.bike;
-      data->MilageNeededToUse = e.milesNeeded;
-      data->JobsNeededToUse = e.jobsNeeded;
       // Held still: the roster's templates stand in for the clones here.
       o->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
       o->AddComponent<Tandrel::VehicleController>()->maxSpeedForward = e.topSpeed;
-      data->ExitTransform = s.CreateObject("Exit", o->transform())->transform();
+      auto* handler = o->AddComponent<VehicleHandler>();
+      VehicleData& data = handler->data;
+      data.BikeName = e.name;
+      data.isBike = e.bike;
+      data.cashNeededToUse = e.price;
+      data.MilageNeededToUse = e.milesNeeded;
+      data.JobsNeededToUse = e.jobsNeeded;
+      data.ExitTransform = s.CreateObject("Exit", o->transform())->transform();
       for (int w = 0; w < e.wingSets; ++w)
         s.CreateObject("Wings" + std::to_string(w), o->transform())->AddComponent<WingStateHandler>();
-      vehicles->sourceVehicles.emplace_back(data);
-      vehicles->prices.push_back(e.price);
+      vehicles->sourceVehicles.emplace_back(handler);
     }
   }
 

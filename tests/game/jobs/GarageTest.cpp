@@ -11,6 +11,7 @@
 #include "game/framework/feedback/SoundManager.h"
 #include "game/jobs/BikeSelect.h"
 #include "game/jobs/IconSwitcher.h"
+#include "game/vehicles/FlightHandler.h"
 #include "tests/game/jobs/EconomyFixture.h"
 
 namespace zindle::test {
@@ -109,7 +110,7 @@ TEST_F(Garage, BuyingAt99_5With150CashLeaves50AndTheNextVisitFindsItOwned) {
   EXPECT_FALSE(Shown(card().lockContainer_AllVehicles.get()));
   garage().SelectBike(false);
   EXPECT_EQ(CashManager::playerCash(), 50);
-  EXPECT_TRUE(calls.Has("Vehicles.Bought 1"));
+  EXPECT_TRUE(vehicles->GetBoughtWithInGameCash(1));
   EXPECT_EQ(store().GetInt("vehicle_unlocked_1"), 1);
   EXPECT_FALSE(BingPlaying()) << "the bing comes a tenth of a second later";
   StepSeconds(0.15);
@@ -120,10 +121,8 @@ TEST_F(Garage, BuyingAt99_5With150CashLeaves50AndTheNextVisitFindsItOwned) {
   EXPECT_EQ(vehicles->GetCarStatus(1), VStatus::usable);
   EXPECT_TRUE(Shown(card().playLabel.get()));
   EXPECT_FALSE(Shown(card().priceLabel.get()));
-  calls.Clear();
   garage().SelectBike(false);
   EXPECT_EQ(CashManager::playerCash(), 50) << "bought once";
-  EXPECT_FALSE(calls.Has("Vehicles.Bought 1"));
 }
 
 TEST_F(Garage, AVehicleOutOfReachIsRefusedUnlessOverriddenAndTheCardSaysWhy) {
@@ -177,10 +176,10 @@ TEST_F(Garage, WingSetsWrapAndAVehicleWithoutThemShowsNone) {
   EXPECT_EQ(garage().wingTitle->text(), "Wing [FFEE00]1 / 3[-]");
   EXPECT_EQ(garage().wingDescription->text(), "fill");
   garage().PreviousWing();
-  EXPECT_EQ(GarageManager::selectedWing, 2);
+  EXPECT_EQ(FlightHandler::selectedWing, 2);
   EXPECT_EQ(garage().wingDescription->text(), "out");
   garage().NextWing();
-  EXPECT_EQ(GarageManager::selectedWing, 0) << "past the last set comes the first";
+  EXPECT_EQ(FlightHandler::selectedWing, 0) << "past the last set comes the first";
 
   garage().NextCar();  // no wing sets: nothing to wrap over, nothing named
   garage().NextWing();
@@ -192,7 +191,7 @@ TEST_F(Garage, WingSetsWrapAndAVehicleWithoutThemShowsNone) {
   garage().NextCar();
   garage().wingNames = {"fill", "me"};
   garage().PreviousWing();
-  EXPECT_EQ(GarageManager::selectedWing, 2);
+  EXPECT_EQ(FlightHandler::selectedWing, 2);
   EXPECT_EQ(garage().wingDescription->text(), "");
 }
 
@@ -213,8 +212,8 @@ TEST_F(Garage, TheCardShowsTopSpeedInMphWithTheMotorbikeStepWaterAndMileage) {
   };
   for (const Row& r : rows) roster.push_back(r.entry);
   Open();
-  vehicles->sourceVehicles[0]->SetMileage(3.14159f);
-  vehicles->sourceVehicles[0]->WaterCapacity = 0.5f;
+  vehicles->sourceVehicles[0]->data.SetMileage(3.14159f);
+  vehicles->sourceVehicles[0]->data.WaterCapacity = 0.5f;
   BikeSelect::self->UpdateScreen();
   EXPECT_EQ(card().MileageValue->text(), "3.14 mi");
   EXPECT_EQ(card().WaterCapacityValue->text(), "379BHP");
@@ -238,7 +237,7 @@ TEST_F(Garage, AMidAirEntryPutsTheVehicleOnTheRestorePointOnceOnTheWayOut) {
   WingStateHandler::Instance->IsWingsDeployed = true;
   vehicle->GetComponent<Tandrel::VehicleController>()->groundedWheels = 0;
   garage().GarageButton();
-  EXPECT_TRUE(calls.Has("Vehicles.RecordPlayerPosition"));
+  EXPECT_EQ(vehicles->lastWorldPosition, engine::Vector3(40, 80, 10)) << "the pose is recorded";
   EXPECT_TRUE(GarageManager::restoreNextTime);
   vehicle->transform()->SetPosition({40, 80, 10});  // the world pose the spawn would restore
   garage().SelectBike(false);

@@ -9,6 +9,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/framework/feedback/IngameLabelManager.h"
 #include "tests/game/framework/feedback/FeedbackFixture.h"
@@ -218,7 +219,9 @@ TEST_F(LabelsTest, LabelsFollowTheVehicleUnlessSetByHand) {
     float GetSpeed() const override { return -42.4f; }
   };
   auto* vehicles = scene().CreateObject("VehicleManager")->AddComponent<Reversing>();
-  vehicles->activeSirenType = VehicleManager::SirenTypes::Yelp;
+  VehicleHandler* car = scene().CreateObject("Car")->AddComponent<VehicleHandler>();
+  car->data.activeSirenType = VehicleManager::SirenTypes::Yelp;
+  vehicles->activeVehicle = car;
   labels->UpdateLabel(IngameLabelManager::LabelType::Siren);
   labels->UpdateLabel(IngameLabelManager::LabelType::Speed);
   EXPECT_EQ(labels->SirenLabel->text(), "Yelp");

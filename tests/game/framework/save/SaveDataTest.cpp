@@ -106,6 +106,43 @@ TEST_F(SaveData, CorruptTextLeavesThatRecordAtDefaultsAndLoadsTheOther) {
   EXPECT_EQ(save().PlayerAnalytics, progress);
 }
 
+// Whatever stands under a record's key and cannot be read as one is one error line naming the
+// key; that record keeps its defaults and the other loads.
+TEST_F(SaveData, EachUnreadableStoredRecordIsOneErrorLineWithItsKey) {
+  BuildScene();
+  AnalyticsStore progress = SampleAnalytics();
+  const std::string good = save().EncryptData(progress);
+  struct Case {
+    const char* what;
+    void (*store)(engine::KeyValueStore& store);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"an integer", [](engine::KeyValueStore& s) { s.SetInt("SavedData_Settings", 5); }, "an integer"},
+      {"a float", [](engine::KeyValueStore& s) { s.SetFloat("SavedData_Settings", 1.5f); }, "a float"},
+      {"a bad text", [](engine::KeyValueStore& s) { s.SetString("SavedData_Settings", "%%garbage"); }, ""},
+      // Refused by its size, before any decoding: a valid record text is a few kilobytes.
+      {"a text above the cap",
+       [](engine::KeyValueStore& s) { s.SetString("SavedData_Settings", std::string(2 << 20, 'A')); }, "cap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.store(store());
+    store().SetString("SavedData_Analytics", good);
+    log.Clear();
+    save().PlayerSettings.personalisedAds = 42;
+    save().LoadData();
+    EXPECT_EQ(save().PlayerSettings, SettingsStore{});
+    EXPECT_EQ(save().PlayerAnalytics, progress);
+    std::vector<std::string> errors;
+    for (const auto& line : log.Lines())
+      if (line.level == engine::LogLevel::Error) errors.push_back(line.message);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("SavedData_Settings"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+  }
+}
+
 TEST_F(SaveData, SaveSingleStoresOneRecordAndLevelsNothing) {
   BuildScene();
   store().DeleteAll();

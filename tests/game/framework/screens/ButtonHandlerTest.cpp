@@ -5,6 +5,7 @@
 #include "engine/ui/UISprite.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/vehicles/PlayerHandler.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "tests/game/framework/screens/UiActionsFixture.h"
 
 namespace zindle::test {
@@ -256,12 +257,15 @@ TEST_F(ButtonHandlerTest, SirenToggleFollowsTheVehicleAndDimsItsButton) {
   EXPECT_EQ(popups->lastBody, "This vehicle does not have a siren!");
   EXPECT_FLOAT_EQ(sprite->alpha(), 0.75f);
 
+  // A vehicle with a siren: the type is kept in its record.
+  VehicleHandler* car = runtime.scene().CreateObject("Car")->AddComponent<VehicleHandler>();
+  vehicles->activeVehicle = car;
   vehicles->hasSiren = true;
   h->CallEvent();
-  EXPECT_EQ(vehicles->activeSirenType, Siren::Stinger);
+  EXPECT_EQ(car->data.activeSirenType, Siren::Stinger);
   EXPECT_FLOAT_EQ(sprite->alpha(), 1.0f);
   h->CallEvent();
-  EXPECT_EQ(vehicles->activeSirenType, Siren::None);
+  EXPECT_EQ(car->data.activeSirenType, Siren::None);
   EXPECT_FLOAT_EQ(sprite->alpha(), 0.75f);
   EXPECT_EQ(calls.Count("Popup Vehicle does not have a siren attached!"), 1);
 }

@@ -81,14 +81,14 @@ TEST_F(VehicleStandardInputTest, HoldsTheVehicleOnFootWhileBoardingAndInTheGarag
   Step();
   ASSERT_FLOAT_EQ(controller->throttleInput, 1.0f);
 
-  // On foot: brakes on, steering and throttle as they were.
+  // On foot: brakes on, no throttle, steering as it was.
   game->IsInVehicleMode = false;
   Controls(0.9f, -1);
   Step();
   EXPECT_FLOAT_EQ(controller->brakeInput, 1.0f);
   EXPECT_FLOAT_EQ(controller->handbrakeInput, 1.0f);
   EXPECT_FLOAT_EQ(controller->steerInput, -0.4f);
-  EXPECT_FLOAT_EQ(controller->throttleInput, 1.0f);
+  EXPECT_FLOAT_EQ(controller->throttleInput, 0.0f);
   game->IsInVehicleMode = true;
 
   // A passenger boards: no throttle, steering free.

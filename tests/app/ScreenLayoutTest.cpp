@@ -1,0 +1,175 @@
+// Whole screens as a player sees them at the window sizes the game supports: the main menu, the
+// consent preferences and the HUD in each control mode. Each is drawn (the pictures stay in
+// the shot folder to be looked at) and read from the widget kit: every caption inside the
+// window, none over another, none under another widget.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/InputDevices.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIWidget.h"
+#include "engine/ui/UIRoot.h"
+#include "game/controls/InputManager.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/screens/ScreenManager.h"
+#include "tests/app/ScreenCheck.h"
+#include "tests/app/ScreenShots.h"
+#include "tests/support/LogCapture.h"
+
+namespace zindle::test {
+namespace {
+
+using S = ScreenManager::ScreenType;
+
+struct WindowSize {
+  int width, height;
+};
+const WindowSize kWindowSizes[] = {{1280, 720}, {720, 1280}, {640, 360}, {3840, 2160}};
+
+std::string SizeName(const WindowSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += "\n  " + l;
+  return text;
+}
+
+// The captions a screen must show, by text.
+void ExpectCaptions(ScreenShotRun& run, std::initializer_list<const char*> texts, const std::string& what) {
+  std::vector<Caption> captions = DrawnCaptions(*run.uiRoot());
+  for (const char* text : texts) {
+    bool found = false;
+    for (const Caption& c : captions) found = found || c.text.find(text) != std::string::npos;
+    EXPECT_TRUE(found) << what << ": no caption \"" << text << "\"";
+  }
+}
+
+void ExpectReadable(ScreenShotRun& run, const engine::RgbaImage& image, const std::string& what) {
+  std::vector<std::string> faults = ScreenFaults(run.runtime, image);
+  EXPECT_TRUE(faults.empty()) << what << ":" << Join(faults);
+}
+
+class ScreenLayout : public ::testing::TestWithParam<WindowSize> {};
+
+TEST_P(ScreenLayout, MainMenu) {
+  ScreenShotRun run(GetParam().width, GetParam().height);
+  ASSERT_TRUE(run.ok()) << run.error();
+  SeedAnsweredConsent(run.store());
+  run.Start();
+  ASSERT_TRUE(run.screens()->IsScreenTopmost(S::Menu));
+  engine::RgbaImage image = run.Capture("menu_" + SizeName(GetParam()));
+  ExpectCaptions(run, {"City", "Coast", "Controls", "Zindle"}, "menu");
+  ExpectReadable(run, image, "menu at " + SizeName(GetParam()));
+}
+
+TEST_P(ScreenLayout, ConsentPreferences) {
+  ScreenShotRun run(GetParam().width, GetParam().height);
+  ASSERT_TRUE(run.ok()) << run.error();
+  run.Start();
+  ASSERT_TRUE(run.screens()->IsScreenTopmost(S::GDPR));
+  engine::Transform* manage = run.uiRoot()->transform()->Find("GDPR/ManagePreferences");
+  ASSERT_TRUE(manage);
+  manage->sceneObject()->GetComponent<engine::UIButton>()->onClick.Invoke();
+  run.Frames(30);
+  engine::RgbaImage image = run.Capture("consent_" + SizeName(GetParam()));
+  ExpectCaptions(run, {"Ad personalisation", "Personalisation", "AGREE", "CLOSE"}, "consent");
+  ExpectReadable(run, image, "consent preferences at " + SizeName(GetParam()));
+}
+
+// The screens a player passes on the way: the pause screen with its sensitivity bar, and the
+// control choice the menu opens.
+TEST_P(ScreenLayout, PauseAndControlChoice) {
+  ScreenShotRun run(GetParam().width, GetParam().height);
+  ASSERT_TRUE(run.ok()) << run.error();
+  SeedAnsweredConsent(run.store());
+  run.Start();
+  ASSERT_TRUE(run.EnterMap(0));
+  run.uiRoot()->transform()->Find("Ingame/PauseButton")->sceneObject()->GetComponent<engine::UIButton>()->onClick.Invoke();
+  run.Frames(2);
+  ASSERT_TRUE(run.screens()->IsScreenTopmost(S::Pause));
+  engine::RgbaImage pause = run.Capture("pause_" + SizeName(GetParam()));
+  ExpectCaptions(run, {"Paused", "Resume", "Main Menu", "handed mode", "Steering sensitivity"}, "pause");
+  ExpectReadable(run, pause, "pause at " + SizeName(GetParam()));
+
+  run.game()->GoMainMenu();
+  run.Frames(2);
+  run.uiRoot()->transform()->Find("Menu/ChangeControls")->sceneObject()->GetComponent<engine::UIButton>()->onClick.Invoke();
+  run.Frames(2);
+  ASSERT_TRUE(run.screens()->IsScreenTopmost(S::ControlSelectAdvanced));
+  engine::RgbaImage controls = run.Capture("controls_" + SizeName(GetParam()));
+  ExpectCaptions(run, {"Controls", "Joystick", "Tilt"}, "control choice");
+  ExpectReadable(run, controls, "control choice at " + SizeName(GetParam()));
+}
+
+// The HUD of each control mode, in the vehicle and on foot.
+TEST_P(ScreenLayout, HudInEachControlMode) {
+  struct Mode {
+    const char* name;
+    int controlMethod;
+    bool controller;
+  };
+  for (Mode mode : {Mode{"joystick", 0, false}, Mode{"tilt", 1, false}, Mode{"controller", 0, true}}) {
+    ScreenShotRun run(GetParam().width, GetParam().height);
+    ASSERT_TRUE(run.ok()) << run.error();
+    SeedAnsweredConsent(run.store(), mode.controlMethod);
+    run.Start();
+    ASSERT_TRUE(run.EnterMap(0)) << mode.name;
+    if (mode.controller) {
+      // A pad plugged in and pressed takes over from touch.
+      engine::InputDevices& devices = engine::InputDevices::Of(run.runtime);
+      devices.QueueControllerName(0, "Generic Pad");
+      run.Frames(61);
+      devices.QueueControllerButton(0, 0, true);
+      run.Frames(2);
+      devices.QueueControllerButton(0, 0, false);
+      run.Frames(2);
+    }
+    ASSERT_EQ(InputManager::Instance->IsControllerActive(), mode.controller) << mode.name;
+    for (bool onFoot : {false, true}) {
+      run.game()->SetVehicleMode(!onFoot);
+      run.Frames(2);
+      const std::string what = std::string("hud_") + mode.name + (onFoot ? "_on_foot_" : "_vehicle_") + SizeName(GetParam());
+      ExpectReadable(run, run.Capture(what), what);
+    }
+  }
+}
+
+// Every HUD button a player can see does something: pressed, none answers that it has no
+// action. Buttons whose part of the game is not built yet are not shown at all.
+TEST(HudButtons, EveryShownButtonHasItsAction) {
+  ScreenShotRun run(1280, 720);
+  ASSERT_TRUE(run.ok()) << run.error();
+  SeedAnsweredConsent(run.store());
+  run.Start();
+  ASSERT_TRUE(run.EnterMap(0));
+  engine::SceneObject* ingame = run.uiRoot()->transform()->Find("Ingame")->sceneObject();
+  for (bool onFoot : {false, true}) {
+    run.game()->SetVehicleMode(!onFoot);
+    run.Frames(1);
+    int shown = 0;
+    for (engine::UIButton* button : ingame->GetComponentsInChildren<engine::UIButton>()) {
+      const auto* widget = button->GetComponent<engine::UIWidget>();
+      if (!button->isEnabled() || !widget || !widget->isActiveAndEnabled()) continue;
+      ++shown;
+      LogCapture log;
+      button->onClick.Invoke();
+      EXPECT_FALSE(log.Contains("Unknown button action!")) << button->sceneObject()->name() << " has no action";
+      // Back to play for the next one.
+      run.screens()->SetScreen(ScreenManager::ScreenType::Ingame, true);
+      run.game()->SetPausedState(false);
+      run.game()->SetVehicleMode(!onFoot);
+      run.Frames(1);
+    }
+    EXPECT_GT(shown, 0) << (onFoot ? "on foot" : "in the vehicle") << ": the pause button at least";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenLayout, ::testing::ValuesIn(kWindowSizes),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return "w" + SizeName(info.param); });
+
+}  // namespace
+}  // namespace zindle::test

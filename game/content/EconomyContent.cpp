@@ -14,6 +14,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UISprite.h"
+#include "game/content/WindowLayout.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ButtonHandler.h"
 #include "game/framework/screens/ScreenOptionHighlightHandler.h"
@@ -39,6 +40,8 @@ using B = ButtonHandler::ButtonType;
 constexpr const char* kTag = "content";
 const Color kYellow{1, 0.93f, 0.2f, 1};
 const Color kTrack{0.08f, 0.09f, 0.12f, 0.75f};
+// Behind HUD text, so it reads over a bright sky as well as over the road.
+const Color kBacking{0, 0, 0, 0.35f};
 
 // --- Widgets ----------------------------------------------------------------------------------
 SceneObject* Child(engine::Scene& scene, SceneObject* parent, const std::string& name, Vector3 at = {}) {
@@ -139,8 +142,13 @@ void CashFlash(SceneObject* flash, Vector3 at) {
 void BuildCash(engine::Scene& scene, GameManager& game, SceneObject* ingame) {
   scene.CreateObject("CashManager", game.transform())->AddComponent<CashManager>();
   // The counter sits where the cash sparkles land.
-  engine::UILabel* counter = Label(scene, ingame, "CashCounter", "0", {-520, 320, 0}, 240, 40, 12, 26);
+  engine::UISprite* backing = Sprite(scene, ingame, "CashBacking", "white", 130, 36, {-520, 320, 0}, 11);
+  backing->SetColor(kBacking);
+  engine::UILabel* counter = Label(scene, ingame, "CashCounter", "0", {-520, 320, 0}, 120, 36, 12, 26);
   counter->sceneObject()->AddComponent<CashUpdate>();
+  engine::Transform& root = UiRootOf(ingame->transform());
+  PinToWindow(*backing, root, Pin::TopLeft);
+  PinToWindow(*counter, root, Pin::TopLeft);
   if (game.cashUI) CashFlash(game.cashUI.get(), {-380, 320, 0});
   else engine::Log::Warning(kTag, "no in-game cash flash");
   // In the garage the totals show the cash; the flash sits under them.
@@ -150,13 +158,23 @@ void BuildCash(engine::Scene& scene, GameManager& game, SceneObject* ingame) {
 
 // --- Fuel -------------------------------------------------------------------------------------
 void BuildFuelBars(engine::Scene& scene, FuelManager& fuel, SceneObject* ingame) {
+  engine::Transform& root = UiRootOf(ingame->transform());
+  // The container's own sprite is the dark backing under the caption, both bars and the value.
   SceneObject* container = Child(scene, ingame, "FuelBar", {80, 262, 0});
-  Label(scene, container, "Caption", "Fuel", {-150, 0, 0}, 60, 30, 12, 20);
+  auto* backing = container->AddComponent<engine::UISprite>();
+  backing->SetSpriteName("white");
+  backing->SetDimensions(340, 28);
+  backing->SetColor(kBacking);
+  backing->SetDepth(9);
+  PinToWindow(*backing, root, Pin::Top);
+  Label(scene, container, "Caption", "Fuel", {-140, 0, 0}, 50, 26, 12, 18);
   fuel.FuelbarForeground = FillBar(scene, container, "Bar", {0, 0, 0}, 220, 24, {0.95f, 0.6f, 0.1f, 1}, 10);
-  fuel.FuelbarValueLabel = Label(scene, container, "Value", "100%", {0, 0, 0}, 200, 24, 13, 18);
+  // Beside the bar rather than on it: white over the orange fill reads poorly.
+  fuel.FuelbarValueLabel = Label(scene, container, "Value", "100%", {140, 0, 0}, 56, 24, 13, 16);
   fuel.FuelContainer = container;
   SceneObject* water = Child(scene, ingame, "WaterBar", {80, 240, 0});
   fuel.WaterbarForeground = FillBar(scene, water, "Bar", {0, 0, 0}, 220, 10, {0.3f, 0.6f, 1, 1}, 10);
+  if (auto* track = water->transform()->Find("Bar")) PinToWindow(*track->sceneObject()->GetComponent<engine::UISprite>(), root, Pin::Top);
   fuel.WaterbarContainer = water;
 }
 
@@ -265,14 +283,15 @@ void BuildVehicleIcons(engine::Scene& scene, SceneObject* ingame) {
   if (!button) return;
   auto* icons = button->AddComponent<IconSwitcher>();
   icons->isForCarSelect = true;
+  // Small, under the button's own caption and inside its face.
   auto icon = [&](const char* name, const char* text) {
-    SceneObject* o = Label(scene, button, name, text, {}, 240, 60, 7, 26)->sceneObject();
+    SceneObject* o = Label(scene, button, name, text, {0, -19, 0}, 110, 20, 7, 15)->sceneObject();
     o->SetActive(false);
     return o;
   };
-  icons->iconCar = icon("IconCar", "Garage: Car");
-  icons->icon_Bike = icon("IconBike", "Garage: Bike");
-  icons->iconFlying = icon("IconFlying", "Garage: Wings");
+  icons->iconCar = icon("IconCar", "Car");
+  icons->icon_Bike = icon("IconBike", "Bike");
+  icons->iconFlying = icon("IconFlying", "Wings");
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ inline constexpr engine::Vector3 kGaragePosition{1000, 0, 0};
 /// Builds all of it into `scene` (after the framework and the later managers).
 void BuildEconomy(engine::Scene& scene);
 
-/// The garage set alone (floor, walls, props, spawn point) under a new hidden root, handed to
-/// `garage` as its garage object and spawn point.
+/// The garage set (floor, walls, props) under a new hidden root and its spawn point, handed to
+/// `garage` as its garage object and spawn point. The spawn point stands on the turntable while
+/// the set shows and on the active map's spawn point otherwise.
 void BuildGarageSet(engine::Scene& scene, GarageManager& garage);
 
 }  // namespace content

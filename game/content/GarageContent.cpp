@@ -2,6 +2,8 @@
 // sun through its open roof lights. Built from boxes; the floor collides so a vehicle rests on it.
 #include <string>
 
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -9,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "game/content/EconomyContent.h"
+#include "game/framework/GameManager.h"
 #include "game/jobs/GarageManager.h"
 
 namespace content {
@@ -21,6 +24,7 @@ using engine::Vector3;
 constexpr float kHalf = 11;    // m, half the hall's width and depth
 constexpr float kHeight = 6;   // m, up to the roof
 constexpr float kWall = 0.4f;  // m
+const Vector3 kSpawnOnTurntable{0, 0.6f, 0};  // m, local to the hall
 
 // A coloured box of `size` centred at `centre` (local to `parent`).
 SceneObject* Block(engine::Scene& scene, SceneObject* parent, const std::string& name, Vector3 centre, Vector3 size,
@@ -84,6 +88,47 @@ void Props(engine::Scene& scene, SceneObject* hall) {
       Block(scene, hall, "Lamp", {x, kHeight - 0.6f, z}, {1.2f, 0.15f, 0.4f}, {1, 0.97f, 0.8f, 1});
 }
 
+// The garage's one spawn point: on the turntable while the garage set shows, and on the active
+// map's spawn point otherwise, because level entry spawns at the garage spawn point before it
+// shows play without the garage.
+class GarageSpawnPlacement : public engine::Behaviour {
+  ENGINE_COMPONENT(GarageSpawnPlacement)
+
+ public:
+  engine::Ref<engine::SceneObject> hall;
+  GarageSpawnPlacement() = default;
+
+  void Place() {
+    const SceneObject* set = hall.get();
+    if (set && set->activeSelf()) {
+      transform()->SetPositionAndRotation(set->transform()->TransformPoint(kSpawnOnTurntable),
+                                          set->transform()->rotation());
+      return;
+    }
+    const GameManager* game = GameManager::Instance.get();
+    if (const engine::Transform* spawn = game ? game->GetSpawnTransform() : nullptr)
+      transform()->SetPositionAndRotation(spawn->position(), spawn->rotation());
+  }
+
+ protected:
+  void Start() override { Place(); }
+  void Update() override { Place(); }
+};
+
+// On the garage set: its opening moves the spawn point in before the vehicle is placed there.
+class GarageSetShown : public engine::Behaviour {
+  ENGINE_COMPONENT(GarageSetShown)
+
+ public:
+  engine::Ref<GarageSpawnPlacement> placement;
+  GarageSetShown() = default;
+
+ protected:
+  void OnEnable() override {
+    if (GarageSpawnPlacement* p = placement.get()) p->Place();
+  }
+};
+
 }  // namespace
 
 void BuildGarageSet(engine::Scene& scene, GarageManager& garage) {
@@ -91,9 +136,12 @@ void BuildGarageSet(engine::Scene& scene, GarageManager& garage) {
   hall->transform()->SetPosition(kGaragePosition);
   FloorAndWalls(scene, hall);
   Props(scene, hall);
-  // The vehicle stands in the middle of the turntable, facing the door.
-  SceneObject* spawn = scene.CreateObject("GarageSpawnPoint", hall->transform());
-  spawn->transform()->SetLocalPosition({0, 0.6f, 0});
+  // The vehicle stands in the middle of the turntable, facing the door, while the set shows.
+  SceneObject* spawn = scene.CreateObject("GarageSpawnPoint");
+  auto* placement = spawn->AddComponent<GarageSpawnPlacement>();
+  placement->hall = hall;
+  hall->AddComponent<GarageSetShown>()->placement = placement;
+  spawn->transform()->SetPosition(hall->transform()->TransformPoint(kSpawnOnTurntable));
   garage.garageObject = hall;
   garage.spawnPoint = spawn;
   // Shown while the garage is open.

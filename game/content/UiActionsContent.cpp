@@ -70,13 +70,13 @@ enum class Needs {
   Vehicles,  // the vehicle manager's own actions (sirens)
   Flight,    // the wings and the flight model
   OnFoot,    // leaving and entering the vehicle, the hose on foot
-  Garage,    // the garage and the restore points the respawn returns to
+  Garage,    // the garage, and the respawn (onto the active map's spawn point until restore points come)
   Trailers,  // hitching and repairing trailers
 };
 
-// Which parts are built. Flight, the player on foot, the garage and the trailers have only their
-// managers' outlines so far; whoever builds one switches it on here and its buttons appear.
-bool IsBuilt(Needs needs) { return needs == Needs::Nothing || needs == Needs::Vehicles; }
+// Which parts are built. Flight, the player on foot and the trailers have only their managers'
+// outlines so far; whoever builds one switches it on here and its buttons appear.
+bool IsBuilt(Needs needs) { return needs == Needs::Nothing || needs == Needs::Vehicles || needs == Needs::Garage; }
 
 struct HudAction {
   const char* path;

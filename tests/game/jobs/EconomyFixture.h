@@ -4,6 +4,7 @@
 // Rewarded ads come from the ads service stand-in, answering inline as frames pump it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ class RosterVehicles : public RecordingVehicles {
     RecordingVehicles::SimpleSpawn(source, loc, id);
     if (id >= 0) ActiveVehicleId = id;
     if (ActiveVehicleId < static_cast<int>(sourceVehicles.size())) activeVehicle = sourceVehicles[ActiveVehicleId];
+  }
+  /// Set, the active vehicle reports this speed (mph) in place of its held-still controller's.
+  std::optional<float> steadyMph;
+  float GetSpeed() const override {
+    return steadyMph && activeVehicle ? *steadyMph : RecordingVehicles::GetSpeed();
   }
 };
 

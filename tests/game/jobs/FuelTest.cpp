@@ -1,5 +1,5 @@
-// Fuel: the tank's bar and percentage, the drain, and the out-of-fuel check that pauses play and
-// opens the out-of-fuel screen.
+// Fuel: the tank's bar and percentage, the drain, the vehicle manager's drain while driving in
+// and out of a job, and the out-of-fuel check that pauses play and opens the out-of-fuel screen.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,8 @@
 #include "engine/ui/UIWidget.h"
 #include "game/controls/InputManager.h"
 #include "game/jobs/MishMan.h"
+#include "game/vehicles/PlayerHandler.h"
+#include "game/vehicles/VehicleHandler.h"
 #include "tests/game/jobs/EconomyFixture.h"
 
 namespace zindle::test {
@@ -136,6 +138,112 @@ TEST_F(Fuel, TheCheckWaitsForGarageJobPauseInterstitialAndItsWaitScreen) {
     screens().SetScreen(S::Ingame, true);
     Step(1);
   }
+}
+
+/// The real tank, counting what the vehicle manager asks of it.
+class MeteredTank : public FuelManager {
+  ENGINE_COMPONENT(MeteredTank)
+ public:
+  int fuelDrains = 0;
+  int waterDrains = 0;
+  float water = 0;
+  MeteredTank() = default;
+  void DrainFuel(float miles) override {
+    ++fuelDrains;
+    FuelManager::DrainFuel(miles);
+  }
+  void DrainWater(float amount) override {
+    ++waterDrains;
+    water += amount;
+    FuelManager::DrainWater(amount);
+  }
+};
+
+// The vehicle manager's own mileage count and drain, over a vehicle reporting a steady speed.
+class FuelDrive : public EconomyFixture {
+ protected:
+  MeteredTank* tank = nullptr;
+
+  void BuildDrive() {
+    roster = {{"Pumper"}};
+    Build([&](engine::Scene& s) {
+      fw = content::BuildFramework(s);
+      ads = AddRecorder<RecordingAds>(s, "Ads", fw.managers->transform());
+      vehicles = AddRecorder<RosterVehicles>(s, "Vehicles", fw.managers->transform());
+      // Made before the scene's own tank, so it is the published one and the other goes.
+      tank = s.CreateObject("MeteredTank", fw.managers->transform())->AddComponent<MeteredTank>();
+      content::BuildLaterManagers(s, fw.managers->transform());
+      content::BuildEconomy(s);
+      AddRoster(s);
+    });
+    Step(1);
+    ASSERT_EQ(FuelManager::Instance.get(), tank);
+    EnterPlay();
+    ASSERT_TRUE(vehicles->activeVehicle);
+    // Only a vehicle with its own behaviour counts miles.
+    VehicleHandler* pumper = vehicles->sourceVehicles[0].get();
+    pumper->data.CarScript = pumper;
+    ASSERT_TRUE(game().Player);
+    game().Player->IsHoseActive = true;
+    vehicles->steadyMph = 60;  // a mile a minute
+  }
+  float Miles() const { return vehicles->TotalDriveDistance; }
+  bool OutOfFuelShown() { return screens().IsScreenTopmost(S::OutOfFuel); }
+};
+
+TEST_F(FuelDrive, AJobNeverEmptiesTheTankBelowATenthWhileMilesStillCount) {
+  BuildDrive();
+  MishMan::Instance->IsInMission = true;
+  struct Case {
+    float tank;       // miles at the start, of 2.5
+    float heldAbove;  // the tank ends at or above this
+    bool drains;      // fuel and hose water drain at all
+  };
+  const Case cases[] = {
+      {0.2f, 0.2f, false},      // 8 %: at or under a tenth, nothing drains
+      {0.25f, 0.25f, false},    // exactly a tenth holds too
+      {0.3f, 0.24f, true},      // 12 %: drains down to about a tenth, then holds
+  };
+  for (const Case& c : cases) {
+    tank->SetFuel(c.tank);
+    tank->fuelDrains = tank->waterDrains = 0;
+    tank->water = 0;
+    const float miles = Miles();
+    const float own = vehicles->sourceVehicles[0]->data.Mileage();
+    StepSeconds(6);  // a tenth of a mile
+    EXPECT_NEAR(Miles() - miles, 0.1f, 0.01f) << c.tank << ": the job's miles count";
+    EXPECT_NEAR(vehicles->sourceVehicles[0]->data.Mileage() - own, 0.1f, 0.01f) << c.tank;
+    EXPECT_GE(tank->RemainingFuel, c.heldAbove) << c.tank;
+    EXPECT_LE(tank->RemainingFuel, c.drains ? 0.25f : c.tank) << c.tank;
+    EXPECT_EQ(tank->fuelDrains > 0, c.drains) << c.tank;
+    EXPECT_EQ(tank->waterDrains > 0, c.drains) << c.tank << ": the hose draws from the same drain";
+    EXPECT_FALSE(OutOfFuelShown()) << c.tank;
+  }
+
+  // Out of the job the same drive drains fuel and the hose's water.
+  MishMan::Instance->IsInMission = false;
+  tank->SetFuel(0.2f);
+  tank->fuelDrains = tank->waterDrains = 0;
+  StepSeconds(3);
+  EXPECT_NEAR(tank->RemainingFuel, 0.15f, 0.01f);
+  EXPECT_GT(tank->water, 0);
+}
+
+TEST_F(FuelDrive, DrivingTheTankEmptyOpensTheOutOfFuelScreen) {
+  BuildDrive();
+  tank->SetFuel(0.01f);  // 36 s of driving at a mile a minute
+  StepSeconds(0.3);
+  EXPECT_FALSE(OutOfFuelShown());
+  EXPECT_GT(tank->RemainingFuel, 0);
+  for (int i = 0; i < 120 && !OutOfFuelShown(); ++i) Step(1);
+  ASSERT_TRUE(OutOfFuelShown());
+  EXPECT_LE(tank->RemainingFuel, 0);
+  EXPECT_TRUE(game().IsPaused);
+  EXPECT_NEAR(Miles(), 0.01f, 0.002f) << "the drive that emptied it";
+  // Paused, the vehicle manager counts no more miles.
+  const float miles = Miles();
+  Step(30);
+  EXPECT_FLOAT_EQ(Miles(), miles);
 }
 
 TEST_F(Fuel, ASecondFuelManagerRemovesItself) {

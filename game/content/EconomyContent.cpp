@@ -258,23 +258,35 @@ void BuildCard(engine::Scene& scene, SceneObject* screen, BikeSelect& select) {
 }
 
 void BuildGarageScreen(engine::Scene& scene, SceneObject* screen, GarageManager& garage) {
+  engine::Transform& root = UiRootOf(screen->transform());
+  // Each part keeps to its edge of the window, so a tall window shows the vehicle between them.
+  auto pin = [&](engine::UIWidget* widget, Pin edge) {
+    if (widget) PinToWindow(*widget, root, edge);
+  };
   auto* select = screen->AddComponent<BikeSelect>();
   select->MilesDrivenLabel = Label(scene, screen, "Totals", "", {-400, 280, 0}, 420, 110, 3, 20);
+  pin(select->MilesDrivenLabel.get(), Pin::TopLeft);
   BuildCard(scene, screen, *select);
 
   // The vehicle selector across the top, the wing selector at the bottom left.
-  Sprite(scene, screen, "SelectorBackground", "panel", 520, 100, {0, 290, 0}, -1);
+  pin(Sprite(scene, screen, "SelectorBackground", "panel", 520, 100, {0, 290, 0}, -1), Pin::Top);
   garage.carTitle = Label(scene, screen, "VehicleTitle", "", {0, 310, 0}, 320, 40, 3, 26);
   garage.carDescription = Label(scene, screen, "VehicleName", "", {0, 270, 0}, 320, 36, 3, 22);
-  PlaceButton(screen, "PreviousBike", {-210, 290, 0}, 90, "<");
-  PlaceButton(screen, "NextBike", {210, 290, 0}, 90, ">");
-  PlaceButton(screen, "SelectBike", {0, -290, 0}, 260, "Ride!");
+  pin(garage.carTitle.get(), Pin::Top);
+  pin(garage.carDescription.get(), Pin::Top);
+  pin(PlaceButton(screen, "PreviousBike", {-210, 290, 0}, 90, "<"), Pin::Top);
+  pin(PlaceButton(screen, "NextBike", {210, 290, 0}, 90, ">"), Pin::Top);
+  pin(PlaceButton(screen, "SelectBike", {0, -290, 0}, 260, "Ride!"), Pin::Bottom);
 
-  Sprite(scene, screen, "WingBackground", "panel", 420, 100, {-420, -260, 0}, -1);
+  pin(Sprite(scene, screen, "WingBackground", "panel", 420, 100, {-420, -260, 0}, -1), Pin::BottomLeft);
   garage.wingTitle = Label(scene, screen, "WingTitle", "", {-420, -240, 0}, 220, 36, 3, 24);
   garage.wingDescription = Label(scene, screen, "WingName", "", {-420, -278, 0}, 220, 32, 3, 20);
-  ActionButton(scene, screen, "PreviousWing", "<", {-580, -260, 0}, B::PreviousWing);
-  ActionButton(scene, screen, "NextWing", ">", {-260, -260, 0}, B::NextWing);
+  pin(garage.wingTitle.get(), Pin::BottomLeft);
+  pin(garage.wingDescription.get(), Pin::BottomLeft);
+  pin(ActionButton(scene, screen, "PreviousWing", "<", {-580, -260, 0}, B::PreviousWing)->GetComponent<engine::UISprite>(),
+      Pin::BottomLeft);
+  pin(ActionButton(scene, screen, "NextWing", ">", {-260, -260, 0}, B::NextWing)->GetComponent<engine::UISprite>(),
+      Pin::BottomLeft);
 }
 
 // The garage button shows the vehicle driven, or the wings while flying.

@@ -47,9 +47,10 @@ void ShowLabel(engine::UILabel* label, bool shown, const std::string& text = {})
   if (shown && !text.empty()) label->SetText(text);
 }
 
+// A fill past its track's end would draw off the card (the fire truck carries three tanks).
 void SetBar(engine::UIWidget* bar, float fraction) {
   if (!bar) return;
-  bar->rightAnchor.relative = fraction;
+  bar->rightAnchor.relative = Mathf::Clamp01(fraction);
   bar->UpdateAnchors();
 }
 }  // namespace

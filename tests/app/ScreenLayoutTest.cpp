@@ -13,9 +13,14 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIWidget.h"
 #include "engine/ui/UIRoot.h"
+#include "game/content/Vehicles.h"
 #include "game/controls/InputManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ScreenManager.h"
+#include "game/jobs/CashManager.h"
+#include "game/jobs/GarageManager.h"
+#include "game/vehicles/VehicleHandler.h"
+#include "game/vehicles/VehicleManager.h"
 #include "tests/app/ScreenCheck.h"
 #include "tests/app/ScreenShots.h"
 #include "tests/support/LogCapture.h"
@@ -166,6 +171,60 @@ TEST(HudButtons, EveryShownButtonHasItsAction) {
     }
     EXPECT_GT(shown, 0) << (onFoot ? "on foot" : "in the vehicle") << ": the pause button at least";
   }
+}
+
+// The garage from the pause screen: every vehicle of the roster on its card, then buying the
+// first one with a price and riding out with it.
+TEST_P(ScreenLayout, GarageFromThePauseScreen) {
+  ScreenShotRun run(GetParam().width, GetParam().height);
+  ASSERT_TRUE(run.ok()) << run.error();
+  SeedAnsweredConsent(run.store());
+  run.Start();
+  ASSERT_TRUE(run.EnterMap(0));
+  CashManager::SetplayerCash(100000);
+  auto click = [&](const char* path) {
+    engine::Transform* t = run.uiRoot()->transform()->Find(path);
+    ASSERT_TRUE(t) << path;
+    t->sceneObject()->GetComponent<engine::UIButton>()->onClick.Invoke();
+    run.Frames(3);
+  };
+  click("Ingame/PauseButton");
+  ASSERT_TRUE(run.screens()->IsScreenTopmost(S::Pause));
+  click("Pause/GarageButton");
+  ASSERT_TRUE(run.screens()->IsScreenTopmost(S::BikeSelect));
+  ASSERT_TRUE(GarageManager::inGarage);
+
+  VehicleManager& vehicles = *VehicleManager::Instance;
+  const int count = static_cast<int>(vehicles.sourceVehicles.size());
+  ASSERT_EQ(count, 8);
+  const int first = vehicles.ActiveVehicleId;
+  int priced = -1;
+  for (int i = 0; i < count; ++i) {
+    const int id = vehicles.ActiveVehicleId;
+    ASSERT_TRUE(vehicles.activeVehicle);
+    const VehicleData& data = vehicles.activeVehicle->data;
+    if (priced < 0 && data.cashNeededToUse > 0 && !vehicles.GetBoughtWithInGameCash(id)) priced = id;
+    const std::string what = "garage, vehicle " + std::to_string(id + 1) + " at " + SizeName(GetParam());
+    engine::RgbaImage image = run.Capture("garage_" + std::to_string(id + 1) + "_" + SizeName(GetParam()));
+    ExpectCaptions(run, {"Vehicle", data.BikeName.c_str(), "Top speed", "Ride!"}, what);
+    ExpectReadable(run, image, what);
+    click("BikeSelect/NextBike");
+  }
+  EXPECT_EQ(vehicles.ActiveVehicleId, first) << "eight steps come round";
+  ASSERT_GE(priced, 0) << "a vehicle to buy";
+
+  while (vehicles.ActiveVehicleId != priced) click("BikeSelect/NextBike");
+  const int price = vehicles.CashNeededVehicle(priced);
+  click("BikeSelect/SelectBike");
+  EXPECT_TRUE(run.screens()->IsScreenTopmost(S::Ingame));
+  EXPECT_FALSE(GarageManager::inGarage);
+  EXPECT_TRUE(vehicles.GetBoughtWithInGameCash(priced));
+  EXPECT_EQ(CashManager::playerCash(), 100000 - price);
+  ASSERT_TRUE(vehicles.activeVehicle);
+  EXPECT_EQ(vehicles.activeVehicle->data.BikeName, content::Roster()[static_cast<std::size_t>(priced)].name);
+  run.Frames(60);
+  engine::RgbaImage out = run.Capture("garage_left_" + SizeName(GetParam()));
+  ExpectReadable(run, out, "back in play after the garage at " + SizeName(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenLayout, ::testing::ValuesIn(kWindowSizes),

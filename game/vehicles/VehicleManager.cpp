@@ -30,3 +30,9 @@ float VehicleManager::GetSpeed() const { return 0.0f; }
 void VehicleManager::ChangeSirenType(SirenTypes type) {
   activeSirenType = HasActiveVehicleGotSiren() ? type : SirenTypes::None;
 }
+
+// Not built yet: the voice line and the fine come with the vehicle manager's own work.
+void VehicleManager::PlayerCollisionRegistered(engine::SceneObject* /*other*/) {}
+
+// Not built yet: no velocities are recorded.
+void VehicleManager::RestoreLastPlayerVelocities() {}

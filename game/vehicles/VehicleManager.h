@@ -11,6 +11,10 @@
 
 class VehicleData;
 
+namespace engine {
+class SceneObject;
+}
+
 class VehicleManager : public MonoBase {
   ENGINE_COMPONENT(VehicleManager)
 
@@ -44,6 +48,10 @@ class VehicleManager : public MonoBase {
   bool IsActiveVehicleSirenOn() const { return activeSirenType != SirenTypes::None; }
   /// Sets the siren; None without a siren. Not built yet: only the type is kept (no sound, no label).
   virtual void ChangeSirenType(SirenTypes type);
+  /// A traffic car or pedestrian the player hit (`other`, its object). Not built yet: does nothing.
+  virtual void PlayerCollisionRegistered(engine::SceneObject* other);
+  /// Gives the active vehicle back its velocities of the last physics step. Not built yet: does nothing.
+  virtual void RestoreLastPlayerVelocities();
 
  protected:
   void Awake() override;

@@ -64,9 +64,10 @@ class RecordingTraffic : public TrafficLaneManager, public Recorder {
   int succeedEvery = 1;
   RecordingTraffic() = default;
   void SetActiveMap(int id) override { Record("Traffic.SetActiveMap " + std::to_string(id)); }
+  /// The stand-in has no network: despawning only empties the count.
   void DespawnAllTraffic() override {
     Record("Traffic.DespawnAll");
-    TrafficLaneManager::DespawnAllTraffic();
+    TotalAIVehicles = 0;
   }
   void SpawnRandomTrafficVehicle(int, int) override {
     ++spawnAttempts;

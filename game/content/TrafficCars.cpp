@@ -179,9 +179,11 @@ SceneObject* CarTemplate(engine::Scene& scene, const CarPaint& paint, const engi
   body->SetIsKinematic(true);
   body->SetUseGravity(false);
   body->SetCenterOfMass({0, s.bodyBottom + 0.25f, 0});
+  // The body's box starts above the wheel mounts, so the suspension casts begin outside it.
+  const float boxBottom = kMountHeight + 0.1f;
   auto* box = car->AddComponent<engine::BoxCollider>();
-  box->SetCenter({0, (s.bodyBottom + s.cabinTop) * 0.5f, 0});
-  box->SetSize({s.width, s.cabinTop - s.bodyBottom, s.length});
+  box->SetCenter({0, (boxBottom + s.cabinTop) * 0.5f, 0});
+  box->SetSize({s.width, s.cabinTop - boxBottom, s.length});
 
   // Paint: the lower body and the roof; glass and trim in their own meshes.
   BoxMesh bodyMesh, glassMesh, trimMesh;
@@ -225,6 +227,8 @@ SceneObject* CarTemplate(engine::Scene& scene, const CarPaint& paint, const engi
     auto* collider = mount->AddComponent<engine::WheelCollider>();
     collider->radius = kWheelRadius;
     collider->suspensionDistance = kSuspension;
+    collider->suspensionSpring.spring = 45000;
+    collider->suspensionSpring.damper = 5000;
     collider->forwardFriction.stiffness = 1;
     collider->sidewaysFriction.stiffness = 1;
     (i < 2 ? handler->Config.FrontWheels : handler->Config.RearWheels).emplace_back(collider);

@@ -112,6 +112,8 @@ class AICarHandler : public engine::Behaviour {
   void SteerVisualWheel(engine::Transform& wheel, float capturedYaw, float dt);
   void BrakeAllWheels(float torque);
   void ReturnToLane();
+  /// The first waypoint that is not behind the car (the last one whatever).
+  int FirstWaypointAhead(const std::vector<engine::Vector3>& waypoints) const;
   engine::SceneObject* MakeEffect(engine::SceneObject* effectTemplate, engine::Vector3 localPosition,
                                   engine::Vector3 localEuler, bool asChild);
   engine::Routine RejoinChain(bool withDelay);

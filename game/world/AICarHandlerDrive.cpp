@@ -171,11 +171,22 @@ engine::Routine AICarHandler::GeneratePath(Vector3 Destination) {
     engine::Log::Warning(kTag, "Failed to raycast final point. Final point not added to path list!");
 
   PathData.GeneratedPath = std::move(waypoints);
-  PathData.CurPathId = 0;
+  // The car drove on while the path was built, one step a frame: waypoints now behind it are
+  // passed, or it would turn back for them.
+  PathData.CurPathId = FirstWaypointAhead(PathData.GeneratedPath);
   // No waypoint is no path.
   PathData.HasPathGenerated = !PathData.GeneratedPath.empty();
   PathData.Path.reset();
   m_pathBuilt = PathData.HasPathGenerated;
+}
+
+int AICarHandler::FirstWaypointAhead(const std::vector<Vector3>& waypoints) const {
+  const Vector3 position = transform()->position();
+  const Vector3 forward = FlatNormalized(transform()->forward());
+  const int last = static_cast<int>(waypoints.size()) - 1;
+  for (int i = 0; i < last; ++i)
+    if (Vector3::Dot(FlatNormalized(waypoints[static_cast<std::size_t>(i)] - position), forward) > 0) return i;
+  return last < 0 ? 0 : last;
 }
 
 // --- Path following ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
-#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "game/content/Traffic.h"
 #include "game/world/LaneBezierHandler.h"
 #include "game/world/TrafficLaneManager.h"
@@ -36,13 +36,17 @@ inline void NameTrafficLayers() {
   engine::Layers::SetName(content::kTrafficLayer, "Traffic");
 }
 
-/// A flat square of road at height 0, `size` m across, centred on the origin.
+/// A flat square of road at height 0, `size` m across, centred on the origin: triangles, as the
+/// maps' roads are (rays against a box this large lose their precision).
 inline engine::SceneObject* BuildRoadGround(engine::Scene& s, float size) {
   NameTrafficLayers();
   engine::SceneObject* ground = s.CreateObject("RoadGround");
   ground->SetLayer(content::kRoadLayer);
-  ground->transform()->SetPosition({0, -0.5f, 0});
-  ground->AddComponent<engine::BoxCollider>()->SetSize({size, 1, size});
+  auto mesh = std::make_shared<engine::CollisionMesh>();
+  const float h = size * 0.5f;
+  mesh->vertices = {{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}};
+  mesh->triangles = {0, 1, 2, 0, 2, 3};
+  ground->AddComponent<engine::MeshCollider>()->SetSharedMesh(std::move(mesh));
   return ground;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/world/AICarHandler.h"
+#include "game/world/RoadSideSearch.h"
 #include "game/world/TrafficLaneManager.h"
 #include "game/world/VehicleTrafficData.h"
 
@@ -31,28 +32,15 @@ constexpr float kProbeRadius = 1;
 constexpr float kProbeLength = 15;
 // Resampled path points lie this far apart along each leg.
 constexpr float kResampleStep = 20;
-constexpr float kSideProbeDistance = 2;
+// Directions probed round each path point's nearest edge, 30 degrees apart.
+constexpr int kSideProbes = 12;
 constexpr float kRejoinDelay = 2;
 // Back on the lane, the next contact counts at once.
 constexpr float kImpactInterval = 0.1f;
 
 float ClampF(float v, float lo, float hi) { return Mathf::Clamp(v, lo, hi); }
 
-int RoadMask() {
-  const int layer = engine::Layers::NameToLayer("Road");
-  return layer >= 0 ? 1 << layer : 0;
-}
-
 Vector3 FlatNormalized(Vector3 v) { return Vector3(v.x, 0, v.z).normalized(); }
-
-/// The point dropped onto the road below (or, failing that, above) it.
-Vector3 DropOntoRoad(Vector3 p) {
-  engine::RaycastHit hit;
-  const int mask = RoadMask();
-  if (engine::Physics::Raycast(p, Vector3::down, hit, 50, mask)) return hit.point;
-  if (engine::Physics::Raycast(p, Vector3::up, hit, 50, mask)) return hit.point;
-  return p;
-}
 
 }  // namespace
 
@@ -102,14 +90,11 @@ engine::Routine AICarHandler::GeneratePath(Vector3 Destination) {
     float lastHeight = a.y;
     for (int i = 0; i < n; ++i) {
       Vector3 p = Vector3::Lerp(a, b, static_cast<float>(i) / static_cast<float>(n));
-      p.y = i == 0 ? p.y : lastHeight;
-      p = DropOntoRoad(p);
-      NavMeshHit snapped;
-      if (NavMesh::SamplePosition(p, snapped, 50, NavMesh::AllAreas)) {
-        points.push_back(snapped.position);
-        lastHeight = snapped.position.y;
-      } else {
-        engine::Log::Warning(kTag, "Failed to SamplePosition D:");
+      if (i > 0) p.y = lastHeight;
+      Vector3 snapped;
+      if (DropOntoMesh(p, snapped)) {
+        points.push_back(snapped);
+        lastHeight = snapped.y;
       }
       co_await engine::Wait::NextFrame();
     }
@@ -118,49 +103,23 @@ engine::Routine AICarHandler::GeneratePath(Vector3 Destination) {
   // Each point moved off the middle of the road towards one side.
   std::vector<Vector3> waypoints;
   for (const Vector3& point : points) {
-    NavMeshHit near, edge;
-    if (!NavMesh::SamplePosition(point, near, 10, NavMesh::AllAreas) ||
-        !NavMesh::FindClosestEdge(near.position, edge, NavMesh::AllAreas))
-      continue;
-    const Vector3 e = edge.position;
-    const Vector3 reference =
-        waypoints.empty() ? FlatNormalized(-transform()->forward()) : FlatNormalized(waypoints.back() - e);
-    Vector3 offSum;
-    float sinSum = 0, cosSum = 0;
-    int offCount = 0;
-    for (int step = 0; step < 12; ++step) {
-      const float angle = static_cast<float>(step) * 30;
-      const Vector3 probe = e + Quaternion::AngleAxis(angle, Vector3::up) * reference * kSideProbeDistance;
-      if (engine::Physics::Raycast(probe + Vector3(0, 5, 0), Vector3::down, ground, 50, anyLayer)) {
-        NavMeshHit onMesh;
-        if (!NavMesh::SamplePosition(ground.point, onMesh, 1, NavMesh::AllAreas)) {
-          offSum += ground.point;
-          sinSum += Mathf::Sin(angle * Mathf::Deg2Rad);
-          cosSum += Mathf::Cos(angle * Mathf::Deg2Rad);
-          ++offCount;
-        }
-      } else {
-        engine::Log::Warning(kTag, "Failed to hit ground alignment raycast!");
-      }
+    Vector3 edge;
+    if (!NearestMeshEdge(point, edge)) continue;
+    const Vector3 reference = waypoints.empty() ? -transform()->forward() : waypoints.back() - edge;
+    RoadSideSearch side(edge, reference, kSideProbes);
+    for (int i = 0; i < side.ProbeCount(); ++i) {
+      side.Probe(i);
       co_await engine::Wait::NextFrame();
     }
     // Every probe on the mesh: no side to keep away from here.
-    if (offCount == 0) continue;
-    // Headings average on the circle: 350 and 10 degrees mean 0, not 180.
-    float mean = Mathf::Atan2(sinSum, cosSum) * Mathf::Rad2Deg;
-    if (mean < 0) mean += 360;
-    const Vector3 across = FlatNormalized(e - offSum / static_cast<float>(offCount));
-    for (float distance : {5.0f, 10.0f, 15.0f, 20.0f}) {
-      NavMeshHit stepHit, stepEdge, opposite;
-      const bool found = NavMesh::SamplePosition(e + across * distance, stepHit, 5, NavMesh::AllAreas) &&
-                         NavMesh::FindClosestEdge(stepHit.position, stepEdge, NavMesh::AllAreas) &&
-                         NavMesh::SamplePosition(stepEdge.position, opposite, 10, NavMesh::AllAreas);
+    if (!side.HasOffMeshProbe()) continue;
+    for (int k = 0; k < 4; ++k) {
+      Vector3 waypoint;
+      bool placed = false;
+      const bool found = side.Step(k, waypoint, placed);
       co_await engine::Wait::NextFrame();
-      if (!found || Vector3::Distance(opposite.position, e) < 5) continue;
-      NavMeshHit waypoint;
-      if (NavMesh::SamplePosition(Vector3::Lerp(e, opposite.position, mean < 180 ? 0.25f : 0.75f), waypoint, 15,
-                                  NavMesh::AllAreas))
-        waypoints.push_back(waypoint.position);
+      if (!found) continue;
+      if (placed) waypoints.push_back(waypoint);
       break;
     }
   }
@@ -216,12 +175,22 @@ void AICarHandler::FollowPath() {
     d.HasPathGenerated = false;
     return;
   }
-  if (d.CurPathId < 0 || d.CurPathId >= waypoints) d.CurPathId = waypoints - 1;
   engine::Rigidbody* body = m_body.get();
+  const Vector3 position = body ? body->position() : transform()->position();
+  // Caught up with its slot (as near as a corner counts as reached): the drive back is over, as
+  // when a query fails. Otherwise a car faster than its slot would pass the path's last point,
+  // which lags behind the slot, and turn back for it.
+  if (m_vehicleData) {
+    const Vector3 gap = m_vehicleData->LastTargetPosition - position;
+    if (Vector3(gap.x, 0, gap.z).magnitude() <= d.DistanceToReachWaypoint) {
+      d.HasReachedDestination = true;
+      return;
+    }
+  }
+  if (d.CurPathId < 0 || d.CurPathId >= waypoints) d.CurPathId = waypoints - 1;
   if (!d.Path) {
     NavMeshHit from, to;
     engine::NavMeshPath path;
-    const Vector3 position = body ? body->position() : transform()->position();
     if (!NavMesh::SamplePosition(position, from, 150, NavMesh::AllAreas) ||
         !NavMesh::SamplePosition(d.GeneratedPath[static_cast<std::size_t>(d.CurPathId)], to, 150, NavMesh::AllAreas) ||
         !NavMesh::CalculatePath(from.position, to.position, NavMesh::AllAreas, path)) {
@@ -317,10 +286,10 @@ void AICarHandler::CastProbe() {
   TrafficLaneManager* manager = TrafficLaneManager::Instance.get();
   const float angle = AngleInc * static_cast<float>(CurRaycastId) - VisionAngle / 2;
   const Vector3 direction = Quaternion::AngleAxis(angle, Vector3::up) * transform()->forward();
-  engine::RaycastHit hit;
-  const bool seen = manager && engine::Physics::SphereCast(transform()->position(), kProbeRadius, direction, hit,
-                                                           kProbeLength, manager->ObstacleLayer);
-  RaycastHitDistance[static_cast<std::size_t>(CurRaycastId)] = seen ? hit.distance : -1;
+  RaycastHitDistance[static_cast<std::size_t>(CurRaycastId)] =
+      manager ? ProbeDistance(transform()->position(), kProbeRadius, direction, kProbeLength, manager->ObstacleLayer,
+                              m_body.get())
+              : -1.0f;
   CurRaycastId = (CurRaycastId + 1) % n;
 }
 

@@ -42,6 +42,7 @@
 #include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/WingStateHandler.h"
+#include "game/world/AICarGenerator.h"
 #include "game/world/CObjectManager.h"
 #include "game/world/PopulationManager.h"
 #include "game/world/TrafficLaneManager.h"
@@ -97,6 +98,7 @@ void ResetInstances() {
   VehicleManager::Instance = nullptr;
   WingStateHandler::Instance = nullptr;
 
+  AICarGenerator::Instance = nullptr;
   CObjectManager::Instance = nullptr;
   PopulationManager::Instance = nullptr;
   TrafficLaneManager::Instance = nullptr;

@@ -33,7 +33,7 @@ class AICarHandlerTest : public zindle::test::GameFixture {
   VehicleTrafficData* car = nullptr;
   AICarHandler* handler = nullptr;
 
-  /// An 800 m lane north along x = 0 over a road 12 m wide with its navigation mesh, one car on
+  /// An 800 m lane north along x = 0 over a road 12 m wide (and pavements) with its navigation mesh, one car on
   /// it near the south end and a watcher beside it.
   void BuildScene(Hit action) {
     engine::Random::InitState(3);
@@ -239,6 +239,11 @@ TEST_F(AICarHandlerTest, ACarThatStopsBlinksItsHazardsEverySecond) {
 
 TEST_F(AICarHandlerTest, AHitCarDrivesBackAfterItsSlotAndRejoinsItsLane) {
   BuildScene(Hit::SmartAIDynamicallyRejoin);
+  auto slotPoint = [&] {
+    const AIVehicleLaneData& slot = zindle::test::LaneOf(*manager, road).ActiveAIVehicles[0];
+    return zindle::test::LaneOf(*manager, road).Bezier->GetPosition(slot.VehicleProgress, true);
+  };
+  auto follow = [&] { watcher->SetPosition(CarPosition() + Vector3(15, 1, 0)); };
   handler->DebugBringOffRoad();
   ASSERT_FALSE(car->IsOnRoad);
   StepSeconds(1.5);
@@ -247,31 +252,42 @@ TEST_F(AICarHandlerTest, AHitCarDrivesBackAfterItsSlotAndRejoinsItsLane) {
   ASSERT_TRUE(handler->PathData.HasPathGenerated);
   EXPECT_FALSE(handler->PathData.GeneratedPath.empty());
 
-  // It drives after its slot, which runs on up the lane, and stays on the road.
+  // It drives on its wheels after its slot, which runs on up the lane, and stays on the road
+  // until it has caught up.
   const Vector3 from = CarPosition();
-  for (int i = 0; i < 480; ++i) {
-    watcher->SetPosition(CarPosition() + Vector3(15, 1, 0));
+  float topSpeed = 0;
+  for (int i = 0; i < 60 * 20 && !car->IsOnRoad; ++i) {
+    follow();
     Step(1);
-    ASSERT_LT(std::fabs(CarPosition().x), 6.0f) << "off the road after " << i << " frames";
+    topSpeed = std::max(topSpeed, handler->Inputs.Speed);
+    ASSERT_LT(std::fabs(CarPosition().x), 7.0f) << "off the road after " << i << " frames";
+    ASSERT_GT(car->VehicleObj->transform()->up().y, 0.9f) << "upright";
   }
-  EXPECT_FALSE(car->IsOnRoad);
   EXPECT_GT(CarPosition().z - from.z, 40) << "it drove up the lane";
-  EXPECT_GT(car->VehicleObj->transform()->up().y, 0.9f) << "upright";
-  EXPECT_GT(handler->Inputs.Speed, 10) << "mph";
+  EXPECT_GT(topSpeed, 40) << "mph: faster than its slot";
+  ASSERT_TRUE(car->IsOnRoad) << "back on its lane once it caught up";
+  EXPECT_TRUE(car->VehicleRigidbody->isKinematic());
+  EXPECT_FALSE(handler->Config.FrontWheels[0]->enabled());
+  EXPECT_FALSE(handler->PathData.HasReachedDestination);
+  follow();
+  Step(2);
+  EXPECT_LT(Vector3::Distance(CarPosition(), slotPoint()), 1.0f) << "on its slot";
 
-  // A navigation query that fails puts it back on its lane, at its slot.
+  // Hit again: a navigation query that fails also puts it back on its lane.
+  handler->DebugBringOffRoad();
+  ASSERT_FALSE(car->IsOnRoad);
+  for (int i = 0; i < 400 && !handler->PathData.HasPathGenerated; ++i) {
+    follow();
+    Step(1);
+  }
+  ASSERT_TRUE(handler->PathData.HasPathGenerated);
   engine::NavMesh::RemoveAllNavMeshData();
   handler->PathData.Path.reset();
   Step(3);
   EXPECT_TRUE(car->IsOnRoad);
-  EXPECT_TRUE(car->VehicleRigidbody->isKinematic());
-  EXPECT_FALSE(handler->Config.FrontWheels[0]->enabled());
-  EXPECT_FALSE(handler->PathData.HasReachedDestination);
-  watcher->SetPosition(CarPosition() + Vector3(15, 1, 0));
+  follow();
   Step(2);
-  const AIVehicleLaneData& slot = zindle::test::LaneOf(*manager, road).ActiveAIVehicles[0];
-  const Vector3 lanePoint = zindle::test::LaneOf(*manager, road).Bezier->GetPosition(slot.VehicleProgress, true);
-  EXPECT_LT(Vector3::Distance(CarPosition(), lanePoint), 1.0f);
+  EXPECT_LT(Vector3::Distance(CarPosition(), slotPoint()), 1.0f);
 }
 
 TEST_F(AICarHandlerTest, AHitCarFarFromEveryoneIsPutBackAndRepaired) {

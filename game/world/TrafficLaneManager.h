@@ -77,7 +77,7 @@ class TrafficLaneManager : public engine::Behaviour {
   // --- Run-time state -----------------------------------------------------------------------
   /// Every spawned car; a slot's VehicleID indexes this list.
   std::vector<std::shared_ptr<VehicleTrafficData>> CarObjects;
-  /// Spawned cars (read and, by test stand-ins, written by the level entry).
+  /// Spawned cars; the level entry spawns until it reaches its target.
   int TotalAIVehicles = 0;
   std::vector<SparkData> SparkPool;
   int SparkID = 0;

@@ -152,12 +152,18 @@ TEST_F(AINavAgentTest, AWantedLocationPathWithoutWaypointsIsRefused) {
 }
 
 TEST_F(AINavAgentTest, ARunawayRouteNeedsNineTenthsOfItsPoints) {
-  // Each point lies about 10 m on; a long road takes all hundred, short ones run out.
+  // Each point lies 10 m on from the last: the road's length decides how many of the hundred fit.
   struct Row {
     float length;
+    int points;
     bool longEnough;
   };
-  const Row rows[] = {{1500, true}, {850, false}, {300, false}};
+  const Row rows[] = {
+      {1500, 100, true},
+      {890, 90, true},   // nine tenths are enough
+      {880, 89, false},  // one fewer is not
+      {300, 30, false},
+  };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.length);
     engine::NavMesh::RemoveAllNavMeshData();
@@ -165,7 +171,7 @@ TEST_F(AINavAgentTest, ARunawayRouteNeedsNineTenthsOfItsPoints) {
     log.Clear();
     const bool ok = agent->GenerateRunawayPath();
     const int count = static_cast<int>(agent->GeneratedPaths.size());
-    EXPECT_EQ(ok, count >= 90) << count << " points";
+    EXPECT_EQ(count, r.points);
     EXPECT_EQ(ok, r.longEnough) << count << " points";
     EXPECT_TRUE(log.Contains("Finished generating paths! " + std::to_string(count) + " paths!"));
     EXPECT_EQ(log.Contains("Failed to generate a path long enough.."), !ok);

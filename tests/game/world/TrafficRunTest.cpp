@@ -155,6 +155,24 @@ class TrafficRunTest : public zindle::test::GameFixture {
     for (const auto& [id, changes] : laneChanges) EXPECT_GE(changes, lanes) << "car " << id;
   }
 
+  /// The player stops on the lane of a car 14 m ahead of it: that car stops short of him,
+  /// blocked by the player, and no car runs into him.
+  void ExpectACarStopsForThePlayer() {
+    engine::Transform* player = scene().CreateObject("Player")->transform();
+    manager->AddMonitoredTransform(player);
+    const int first = StandInFrontOfACar(player, 14);
+    ASSERT_GE(first, 0);
+    Drive(20);
+    const auto slots = SlotsByCar(*manager);
+    EXPECT_EQ(slots.at(first).slot->LastBlockageReason, Blockage::Player);
+    EXPECT_EQ(slots.at(first).slot->VehicleSpeed, 0);
+    for (const auto& [id, place] : slots) {
+      const VehicleTrafficData& car = *manager->CarObjects[static_cast<std::size_t>(id)];
+      if (place.slot->CalculationMode > 2) continue;
+      EXPECT_GT(Vector3::Distance(car.VehicleObj->transform()->position(), player->position()), 4) << "car " << id;
+    }
+  }
+
   /// Puts the player on the lane of a near car, `ahead` m in front of it; returns the car's id.
   int StandInFrontOfACar(engine::Transform* player, float ahead) {
     for (const auto& [id, place] : SlotsByCar(*manager)) {
@@ -180,6 +198,7 @@ TEST_F(TrafficRunTest, ThirtyCarsDriveTheCityForFiveMinutes) {
   ExpectEveryCarStillMoves(lastMoved, 30);
   ExpectLoopsDriven(40);
   EXPECT_EQ(manager->CalcMode0Count + manager->CalcMode1Count + manager->CalcMode2Count + manager->CalcMode3Count, 30);
+  ExpectACarStopsForThePlayer();
 }
 
 TEST_F(TrafficRunTest, ThirtyCarsDriveTheCoastForFiveMinutes) {
@@ -189,6 +208,7 @@ TEST_F(TrafficRunTest, ThirtyCarsDriveTheCoastForFiveMinutes) {
   const auto lastMoved = Drive(300);
   ExpectEveryCarStillMoves(lastMoved, 30);
   ExpectLoopsDriven(40);
+  ExpectACarStopsForThePlayer();
 }
 
 TEST_F(TrafficRunTest, CarsStopAndQueueBehindAStoppedPlayerAndHonk) {

@@ -14,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/content/Traffic.h"
 #include "game/controls/CameraManager.h"
 
 namespace content {
@@ -317,6 +318,7 @@ void BuildMapWorlds(engine::Scene& scene) {
   else engine::Log::Warning("content", "no Map1 root, city not built");
   if (coast) BuildCoastMap(scene, coast);
   else engine::Log::Warning("content", "no Map2 root, coast not built");
+  BuildTraffic(scene);
 
   SceneObject* sun = scene.CreateObject("Sun");
   sun->transform()->SetEulerAngles({50, -30, 0});

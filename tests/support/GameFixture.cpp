@@ -47,6 +47,7 @@
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/WingStateHandler.h"
 #include "game/vehicles/physics/VehicleController.h"
+#include "game/world/AICarGenerator.h"
 #include "game/world/CObjectManager.h"
 #include "game/world/PopulationManager.h"
 #include "game/world/TrafficLaneManager.h"
@@ -106,6 +107,7 @@ void ResetInstances() {
   FlightHandler::Instance = nullptr;
   Tandrel::VehicleController::current = nullptr;
 
+  AICarGenerator::Instance = nullptr;
   CObjectManager::Instance = nullptr;
   PopulationManager::Instance = nullptr;
   TrafficLaneManager::Instance = nullptr;

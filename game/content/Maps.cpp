@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/content/JobsContent.h"
 #include "game/controls/CameraManager.h"
 
 namespace content {
@@ -238,6 +239,7 @@ void BuildMapWorlds(engine::Scene& scene) {
   else engine::Log::Warning("content", "no Map1 root, city not built");
   if (coast) BuildCoastMap(scene, coast);
   else engine::Log::Warning("content", "no Map2 root, coast not built");
+  BuildJobs(scene);
 
   SceneObject* sun = scene.CreateObject("Sun");
   sun->transform()->SetEulerAngles({50, -30, 0});

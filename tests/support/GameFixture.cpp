@@ -30,14 +30,19 @@
 #include "game/framework/screens/TargetPointer.h"
 #include "game/jobs/BikeSelect.h"
 #include "game/jobs/CashManager.h"
+#include "game/jobs/ControllerStopTimer.h"
+#include "game/jobs/ExtraTimeHandler.h"
 #include "game/jobs/FuelManager.h"
 #include "game/jobs/GarageManager.h"
 #include "game/jobs/LevelPassedScreen.h"
 #include "game/jobs/MishMan.h"
 #include "game/jobs/NagManager.h"
+#include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
 #include "game/jobs/RefuelScreen.h"
 #include "game/jobs/RefuelingButton.h"
+#include "game/jobs/StuntManager.h"
+#include "game/jobs/TipUpdate.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/VehicleManager.h"
@@ -89,6 +94,11 @@ void ResetInstances() {
   MishMan::Instance = nullptr;
   NagManager::self = nullptr;
   PedSounds::Instance = nullptr;
+  PedGenerator::Instance = nullptr;
+  StuntManager::Instance = nullptr;
+  StuntManager::lastCarriedPedestrian = nullptr;
+  TipUpdate::Instance = nullptr;
+  ControllerStopTimer::self = nullptr;
   RefuelScreen::self = nullptr;
   RefuelingButton::Instance = nullptr;
 
@@ -110,6 +120,9 @@ void ResetSwitches() {
   FlightMonitor::isShowing2 = false;
   FlightMonitor::isShowing3 = false;
   FlightMonitor::isShowing4 = false;
+  TipUpdate::labelAlpha = 0;
+  ExtraTimeHandler::isShowing = false;
+  ExtraTimeHandler::processingReward = false;
 
   PoolManager::pooledNames.clear();
   PoolManager::pooledObjects.clear();

@@ -9,6 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Material.h"
@@ -37,7 +38,8 @@ const std::vector<JobSiteSpec>& CityJobSites();
 const std::vector<JobSiteSpec>& CoastJobSites();
 
 /// Poses a primitive passenger's bones from its animator's state by name (the renderer poses no
-/// skinned meshes) and dresses its parts in the skin and hair the renderer holds.
+/// skinned meshes) and dresses its parts in the skin and hair the renderer holds. A pose pasted
+/// onto the bones from outside holds until the animator moves to another state.
 class PassengerRig : public engine::Behaviour {
   ENGINE_COMPONENT(PassengerRig)
 
@@ -53,12 +55,23 @@ class PassengerRig : public engine::Behaviour {
 
   PassengerRig() = default;
 
+  /// Poses the bones as the named state does `seconds` into it.
+  void PoseAs(const std::string& state, float seconds);
+
  protected:
   void LateUpdate() override;
 
  private:
   void Dress();
+  /// The state playing, or being faded to.
+  std::string PlayingState() const;
+
+  // Runtime state
   engine::MaterialPtr m_dressedSkin, m_dressedHair;
+  engine::Quaternion m_lastThigh;  // what this rig last gave the left thigh
+  bool m_posed = false;
+  bool m_held = false;
+  std::string m_heldState;
 };
 
 /// Hands the job manager the sites of the map it sits in whenever that map comes into play.

@@ -149,6 +149,20 @@ void Turn(const engine::Ref<engine::Transform>& bone, float x, float z) {
   if (bone) bone->SetLocalRotation(engine::Quaternion::Euler(x, 0, z));
 }
 
+void ApplyPose(PassengerRig& rig, const Pose& pose) {
+  if (rig.hips) rig.hips->SetLocalPosition({0, rig.hipsHeight - pose.hipsDrop, 0});
+  Turn(rig.spine, pose.spineX, pose.spineZ);
+  Turn(rig.head, pose.headX, 0);
+  Turn(rig.leftUpperArm, pose.leftArmX, pose.leftArmZ);
+  Turn(rig.leftForearm, pose.leftForearmX, 0);
+  Turn(rig.rightUpperArm, pose.rightArmX, pose.rightArmZ);
+  Turn(rig.rightForearm, pose.rightForearmX, 0);
+  Turn(rig.leftThigh, pose.leftThighX, pose.leftThighZ);
+  Turn(rig.leftShin, pose.leftShinX, 0);
+  Turn(rig.rightThigh, pose.rightThighX, pose.rightThighZ);
+  Turn(rig.rightShin, pose.rightShinX, 0);
+}
+
 // --- Templates -----------------------------------------------------------------------------------
 
 MaterialPtr Paint(const std::string& name, const Color& c) {
@@ -236,6 +250,12 @@ class TemplateBuilder {
     capsule->SetCenter({0, 0.88f, 0});
 
     auto* ped = root->AddComponent<Pedestrian>();
+    if (m_look.gangster) {
+      // The gangster sits in a recorded pose rather than an animator state.
+      m_rig->PoseAs("sitting", 0);
+      ped->CopyPose();
+      m_rig->PoseAs("idle1", 0);
+    }
     ped->isFemale = m_look.female;
     ped->isGangster = m_look.gangster;
     ped->autoplayIdle = true;
@@ -377,28 +397,36 @@ std::vector<Syl> Phrase(PedSounds::SOUNDTYPE kind) {
 }  // namespace
 
 // --- PassengerRig ----------------------------------------------------------------------------------
+std::string PassengerRig::PlayingState() const {
+  const engine::Animator* a = animator.get();
+  if (!a) return {};
+  return a->IsInTransition(0) ? a->GetNextAnimatorStateInfo(0).name : a->GetCurrentAnimatorStateInfo(0).name;
+}
+
+void PassengerRig::PoseAs(const std::string& state, float seconds) { ApplyPose(*this, PoseOf(state, seconds)); }
+
 void PassengerRig::LateUpdate() {
   Dress();
   engine::Animator* a = animator.get();
   // A disabled animator holds the pose (frozen seat pose, ragdoll).
   if (!a || !a->enabled()) return;
+  // Bones moved by someone else since the last pose: a pasted pose, held while the state lasts.
+  if (m_posed && !m_held && leftThigh && engine::Quaternion::Angle(leftThigh->localRotation(), m_lastThigh) > 0.01f) {
+    m_held = true;
+    m_heldState = PlayingState();
+  }
+  if (m_held && PlayingState() == m_heldState) return;
+  m_held = false;
+
   const engine::AnimatorStateInfo now = a->GetCurrentAnimatorStateInfo(0);
   Pose pose = PoseOf(now.name, now.normalizedTime * now.length);
   if (a->IsInTransition(0)) {
     const engine::AnimatorStateInfo next = a->GetNextAnimatorStateInfo(0);
     pose = Mix(pose, PoseOf(next.name, next.normalizedTime * next.length), a->GetAnimatorTransitionInfo(0).normalizedTime);
   }
-  if (hips) hips->SetLocalPosition({0, hipsHeight - pose.hipsDrop, 0});
-  Turn(spine, pose.spineX, pose.spineZ);
-  Turn(head, pose.headX, 0);
-  Turn(leftUpperArm, pose.leftArmX, pose.leftArmZ);
-  Turn(leftForearm, pose.leftForearmX, 0);
-  Turn(rightUpperArm, pose.rightArmX, pose.rightArmZ);
-  Turn(rightForearm, pose.rightForearmX, 0);
-  Turn(leftThigh, pose.leftThighX, pose.leftThighZ);
-  Turn(leftShin, pose.leftShinX, 0);
-  Turn(rightThigh, pose.rightThighX, pose.rightThighZ);
-  Turn(rightShin, pose.rightShinX, 0);
+  ApplyPose(*this, pose);
+  if (leftThigh) m_lastThigh = leftThigh->localRotation();
+  m_posed = true;
 }
 
 void PassengerRig::Dress() {

@@ -281,7 +281,7 @@ void MishMan::MissionFailed(const std::string& Reason, bool Silent) {
 void MishMan::MissionComplete() {
   // The pause that follows mutes the game; a bing still due would sound only after the claim.
   if (!m_passBingPlayed) {
-    if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::CashBing);
+    if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::CashBing, VehiclePosition(), 1, 1);
   }
   m_passBingPlayed = false;
   if (AnalyticsStore* record = settings()) {

@@ -259,14 +259,14 @@ void MishMan::Arriving() {
   PlayPassengerVoice(static_cast<int>(PedSounds::SOUNDTYPE::THANKS));
   // Now rather than later: the level-passed screen pauses, and a sound still due would wait
   // behind the claim.
-  if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::LevelPassed, 1, 1);
+  if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::LevelPassed, VehiclePosition(), 1, 1);
   JobState = STATE_PED_EXITING_9;
   SetBrief("Great job!");
 }
 
 void MishMan::Leaving() {
   if (!m_passBingPlayed && Now() > pedStartTime + kBingBeforeEnd) {
-    if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::CashBing);
+    if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::CashBing, VehiclePosition(), 1, 1);
     m_passBingPlayed = true;
   }
   if (Now() <= pedStartTime + kExitTime) return;

@@ -22,7 +22,7 @@
 #include "game/framework/GameManager.h"
 #include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
-#include "game/jobs/Pedestrian.h"
+#include "game/world/Pedestrian.h"
 
 namespace content {
 namespace {
@@ -380,8 +380,8 @@ engine::AudioClipPtr Line(const std::string& name, float pitch, const std::vecto
   return clip;
 }
 
-std::vector<Syl> Phrase(PedSounds::SOUNDTYPE kind) {
-  using K = PedSounds::SOUNDTYPE;
+std::vector<Syl> Phrase(SOUNDTYPE kind) {
+  using K = SOUNDTYPE;
   switch (kind) {
     case K::GREET: return {{1.0f, 1.1f, 0.16f}, {1.2f, 1.0f, 0.28f}};
     case K::LETSGO: return {{1.0f, 1.05f, 0.12f}, {1.25f, 1.4f, 0.32f}};
@@ -469,7 +469,7 @@ void BuildPassengerVoices(engine::Scene& scene) {
   if (GameManager* game = scene.FindObjectOfType<GameManager>(true)) source->outputAudioMixerGroup = game->MainAudioMixer;
   voices->mySource = source;
 
-  using K = PedSounds::SOUNDTYPE;
+  using K = SOUNDTYPE;
   const float femalePitch[] = {230, 250, 210};
   const float malePitch[] = {120, 135, 108};
   for (int k = 0; k <= static_cast<int>(K::POLICE); ++k) {

@@ -8,7 +8,7 @@ class ExtraTimeHandler : public MonoBase {
   ENGINE_COMPONENT(ExtraTimeHandler)
 
  public:
-  /// The offer is on screen.
+  /// The offer shows; the vehicle manager takes no hit fine meanwhile.
   static inline bool isShowing = false;
   /// Its ad is being processed; the job clock stands still meanwhile.
   static inline bool processingReward = false;

@@ -28,7 +28,7 @@
 #include "game/jobs/GarageManager.h"
 #include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
-#include "game/jobs/Pedestrian.h"
+#include "game/world/Pedestrian.h"
 #include "game/jobs/StuntManager.h"
 #include "game/jobs/TipUpdate.h"
 
@@ -274,7 +274,7 @@ void MishMan::MissionFailed(const std::string& Reason, bool Silent) {
   FirebaseAnalyticsManager::LogEvent("Job Failed", "InARow: ", MissionFailsInRow);
   JobState = STATE_FAILED_21;
   // Leaving the level fails the job without a word, so the passenger says nothing either.
-  if (!Silent && ActiveFireGroup && basePedestrian) PlayPassengerVoice(static_cast<int>(PedSounds::SOUNDTYPE::FAIL));
+  if (!Silent && ActiveFireGroup && basePedestrian) PlayPassengerVoice(SOUNDTYPE::FAIL);
   ResetJob();
 }
 
@@ -382,10 +382,10 @@ void MishMan::PlayRadio(int first, int count) {
   sounds->PlaySound(line, VehiclePosition(), 1, 1);
 }
 
-void MishMan::PlayPassengerVoice(int kind) {
+void MishMan::PlayPassengerVoice(SOUNDTYPE kind) {
   Pedestrian* ped = basePedestrian.get();
   PedSounds* voices = pedSounds();
-  if (ped && voices) voices->PlayClip(ped->transform(), static_cast<PedSounds::SOUNDTYPE>(kind), ped->isFemale);
+  if (ped && voices) voices->PlayClip(ped->transform(), kind, ped->isFemale);
 }
 
 void MishMan::Fade(bool in, bool flipped) {

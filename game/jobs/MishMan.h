@@ -24,6 +24,7 @@ class UISprite;
 class FireGroupHandler;
 class Pedestrian;
 class StuntManager;
+enum class SOUNDTYPE;
 
 class MishMan : public MonoBase {
   ENGINE_COMPONENT(MishMan)
@@ -194,7 +195,7 @@ class MishMan : public MonoBase {
   void HideTutorials();
   void ShowTutorial(int index);
   void PlayRadio(int first, int count);
-  void PlayPassengerVoice(int kind);
+  void PlayPassengerVoice(SOUNDTYPE kind);
   void Fade(bool in, bool flipped);
   void SetBoardingCamera(engine::Transform* target);
   engine::Vector3 VehiclePosition() const;

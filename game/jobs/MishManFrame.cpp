@@ -189,7 +189,7 @@ void MishMan::AtPickup() {
   PedestrianTransporter* spot = ActiveFireGroup ? ActiveFireGroup->pedestrianTransporter.get() : nullptr;
   if (m_distance < kEmoteDistance && spot && spot->currentState == PEDSTATE::IDLE) {
     spot->SetState(PEDSTATE::EMOTE);
-    PlayPassengerVoice(static_cast<int>(PedSounds::SOUNDTYPE::OUCH));
+    PlayPassengerVoice(SOUNDTYPE::OUCH);
   }
   if (m_distance > kParkZone) {
     SetBrief("Go back to the parking zone!");
@@ -217,7 +217,7 @@ void MishMan::Boarding() {
   ControllerStopTimer::SetStopTime(0);
   SetBoardingCamera(nullptr);
   JobState = STATE_DELIVER_PED_6;
-  PlayPassengerVoice(static_cast<int>(PedSounds::SOUNDTYPE::LETSGO));
+  PlayPassengerVoice(SOUNDTYPE::LETSGO);
   if (ActiveFireGroup) ActiveFireGroup->Driven();
   FireGroupHandler* dropoff = ActiveDropGroup.get();
   SetBrief("Get the passenger to [FFAA11]" + (dropoff ? dropoff->MissionPrompt : "") + "[-]");
@@ -256,7 +256,7 @@ void MishMan::Arriving() {
     if (vehicle) spot->transform()->SetPosition(vehicle->position() + vehicle->right() * 2);
     spot->SetState(PEDSTATE::WALKINGAWAY);
   }
-  PlayPassengerVoice(static_cast<int>(PedSounds::SOUNDTYPE::THANKS));
+  PlayPassengerVoice(SOUNDTYPE::THANKS);
   // Now rather than later: the level-passed screen pauses, and a sound still due would wait
   // behind the claim.
   if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::LevelPassed, VehiclePosition(), 1, 1);

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "game/jobs/Pedestrian.h"
+#include "game/world/Pedestrian.h"
 
 engine::Ref<PedGenerator> PedGenerator::Instance;
 

@@ -13,12 +13,13 @@ class AudioSource;
 class Transform;
 }  // namespace engine
 
+/// The kinds of voice line.
+enum class SOUNDTYPE { GREET = 0, LETSGO = 1, OUCH = 2, THANKS = 3, WOO = 4, FAIL = 5, POLICE = 6 };
+
 class PedSounds : public engine::Behaviour {
   ENGINE_COMPONENT(PedSounds)
 
  public:
-  enum class SOUNDTYPE { GREET = 0, LETSGO = 1, OUCH = 2, THANKS = 3, WOO = 4, FAIL = 5, POLICE = 6 };
-
   /// The last instance created.
   static engine::Ref<PedSounds> Instance;
 

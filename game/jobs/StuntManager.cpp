@@ -7,7 +7,7 @@
 #include "game/jobs/FireGroupHandler.h"
 #include "game/jobs/MishMan.h"
 #include "game/jobs/PedSounds.h"
-#include "game/jobs/Pedestrian.h"
+#include "game/world/Pedestrian.h"
 #include "game/jobs/PedestrianTransporter.h"
 #include "game/jobs/TipUpdate.h"
 #include "game/vehicles/VehicleManager.h"
@@ -22,7 +22,7 @@ void StuntManager::Hit(float penalty, float window, float& timer) {
   if (!jobs || !jobs->canDoTips()) return;
   if (timer == 0) {
     jobs->subtractTip(penalty);
-    if (hasPed()) Voice(static_cast<int>(PedSounds::SOUNDTYPE::OUCH));
+    if (hasPed()) Voice(SOUNDTYPE::OUCH);
   }
   timer = window;
 }
@@ -47,10 +47,10 @@ bool StuntManager::hasPed() {
   return true;
 }
 
-void StuntManager::Voice(int kind) {
+void StuntManager::Voice(SOUNDTYPE kind) {
   Pedestrian* ped = lastCarriedPedestrian.get();
   PedSounds* voices = pedSounds();
-  if (ped && voices) voices->PlayClip(ped->transform(), static_cast<PedSounds::SOUNDTYPE>(kind), ped->isFemale);
+  if (ped && voices) voices->PlayClip(ped->transform(), kind, ped->isFemale);
 }
 
 bool StuntManager::PassengerAboard() const {
@@ -96,5 +96,5 @@ void StuntManager::ShowSpeed() {
   if (MishMan* jobs = mishMan()) jobs->addTip(currSpeedAccumulator);
   currSpeedTimer = 0;
   currSpeedAccumulator = 0;
-  if (PassengerAboard() && hasPed()) Voice(static_cast<int>(PedSounds::SOUNDTYPE::WOO));
+  if (PassengerAboard() && hasPed()) Voice(SOUNDTYPE::WOO);
 }

@@ -7,6 +7,7 @@
 #include "game/framework/MonoBase.h"
 
 class Pedestrian;
+enum class SOUNDTYPE;
 
 class StuntManager : public MonoBase {
   ENGINE_COMPONENT(StuntManager)
@@ -32,9 +33,10 @@ class StuntManager : public MonoBase {
 
   StuntManager() = default;
 
-  void HitPedestrian();
-  void HitAnotherCar();
-  void HitBuilding();
+  // Virtual so tests can record the hits.
+  virtual void HitPedestrian();
+  virtual void HitAnotherCar();
+  virtual void HitBuilding();
   /// The windows (but the pedestrian one, which runs down) and the bonus back to 0.
   void Clear();
   /// The job manager, its pickup site, that site's spot and the passenger all exist; the
@@ -51,5 +53,5 @@ class StuntManager : public MonoBase {
   void ShowWindow(float& timer, const char* what, const char* amount);
   void ShowSpeed();
   bool PassengerAboard() const;
-  void Voice(int kind);
+  void Voice(SOUNDTYPE kind);
 };

@@ -32,7 +32,7 @@ class RecordingVoices : public PedSounds, public Recorder {
  public:
   RecordingVoices() = default;
   void PlayClip(engine::Transform* at, SOUNDTYPE kind, bool isFemale) override {
-    static const char* kNames[] = {"GREET", "LETSGO", "OUCH", "THANKS", "WOO", "FAIL", "POLICE"};
+    static const char* const kNames[] = {"GREET", "LETSGO", "OUCH", "THANKS", "WOO", "FAIL", "POLICE"};
     Record(std::string("Voice ") + kNames[static_cast<int>(kind)] + (isFemale ? " female" : " male"));
     PedSounds::PlayClip(at, kind, isFemale);
   }

@@ -11,7 +11,7 @@
 #include "game/controls/CameraManager.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/jobs/PedestrianTransporter.h"
-#include "game/jobs/Pedestrian.h"
+#include "game/world/Pedestrian.h"
 #include "tests/game/jobs/JobsFixture.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "game/jobs/MonitorLabelAlpha.h"
 #include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
-#include "game/jobs/Pedestrian.h"
+#include "game/world/Pedestrian.h"
 #include "game/jobs/PedestrianTransporter.h"
-#include "game/jobs/SittingPos.h"
+#include "game/vehicles/SittingPos.h"
 #include "game/jobs/TeamArrow.h"
 #include "game/jobs/TipUpdate.h"
 #include "tests/game/jobs/JobsFixture.h"
@@ -272,7 +272,7 @@ TEST_F(VoicesTest, ALineRarelyRepeatsTheLastAndAKindWithoutClipsIsSilent) {
   int repeats = 0;
   engine::AudioClipPtr last;
   for (int i = 0; i < 300; ++i) {
-    voices->PlayClip(speaker->transform(), PedSounds::SOUNDTYPE::OUCH, false);
+    voices->PlayClip(speaker->transform(), SOUNDTYPE::OUCH, false);
     repeats += voices->mySource->clip == last;
     last = voices->mySource->clip;
   }
@@ -282,10 +282,10 @@ TEST_F(VoicesTest, ALineRarelyRepeatsTheLastAndAKindWithoutClipsIsSilent) {
   EXPECT_EQ(voices->mySource->transform()->position(), Vector3(4, 1, 9));
 
   voices->mySource->Stop();
-  voices->PlayClip(speaker->transform(), PedSounds::SOUNDTYPE::OUCH, true);
+  voices->PlayClip(speaker->transform(), SOUNDTYPE::OUCH, true);
   EXPECT_FALSE(voices->mySource->isPlaying()) << "no female clips";
   voices->clips_male_woo = {nullptr};
-  EXPECT_EQ(voices->GetSource(PedSounds::SOUNDTYPE::WOO, false), nullptr);
+  EXPECT_EQ(voices->GetSource(SOUNDTYPE::WOO, false), nullptr);
 }
 
 // --- Transporter ------------------------------------------------------------------------------

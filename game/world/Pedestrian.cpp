@@ -1,4 +1,4 @@
-#include "game/jobs/Pedestrian.h"
+#include "game/world/Pedestrian.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
@@ -7,13 +7,23 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "game/jobs/ActiveVehicle.h"
+#include "game/vehicles/VehicleData.h"
+#include "game/vehicles/VehicleManager.h"
+#include "game/vehicles/physics/VehicleController.h"
 
 namespace {
 constexpr float kInstantFade = 0.1f;  // s
 constexpr float kFade = 1;            // s
 constexpr float kWalkFade = 0.01f;    // s
 constexpr float kFreezeDelay = 0.5f;  // s after sitting down
+
+// The player's vehicle is a motorbike.
+bool RidingABike() {
+  VehicleManager* vehicles = VehicleManager::Instance.get();
+  if (!vehicles || !vehicles->hasActiveVehicle()) return false;
+  const auto* controller = vehicles->activeVehicle->sceneObject()->GetComponentInParent<Tandrel::VehicleController>();
+  return controller && controller->isBike;
+}
 }  // namespace
 
 const engine::CallTable* Pedestrian::Calls() const {
@@ -91,7 +101,7 @@ void Pedestrian::sit() {
   if (isGangster) {
     PastePose();
   } else {
-    const char* state = ActiveVehicle::IsBike() ? "sittingbike" : "sitting";
+    const char* state = RidingABike() ? "sittingbike" : "sitting";
     CrossFade(state, kInstantFade);
     if (engine::Animator* animator = myAnimator.get()) animator->Play(state);
   }

@@ -1,7 +1,7 @@
 // Pedestrian's pose tools: record the local pose of every bone and paste it back, plainly or
 // mirrored between the left and right bones.
 
-#include "game/jobs/Pedestrian.h"
+#include "game/world/Pedestrian.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kTag = "jobs";
+constexpr const char* kTag = "world";
 
 std::string Lower(const std::string& s) {
   std::string out = s;

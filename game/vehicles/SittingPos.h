@@ -1,6 +1,5 @@
 #pragma once
-// SittingPos: an empty marker that a vehicle template carries at its passenger seat. A seated
-// passenger is placed on it every frame.
+// SittingPos: an empty marker in a vehicle where a carried passenger sits.
 
 #include "engine/core/Behaviour.h"
 

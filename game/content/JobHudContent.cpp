@@ -27,7 +27,7 @@ using engine::SceneObject;
 using engine::Vector3;
 
 // The site camera's part of the screen, in viewport units; the frame sits around it.
-constexpr float kViewLeft = 0.03f, kViewBottom = 0.36f, kViewWidth = 0.3f, kViewHeight = 0.32f;
+constexpr float kViewLeft = 0.133f, kViewBottom = 0.528f, kViewWidth = 0.281f, kViewHeight = 0.32f;
 
 const Color kOrange{1.0f, 0.67f, 0.07f, 1};
 
@@ -59,17 +59,17 @@ engine::UILabel* Label(engine::Scene& scene, engine::Transform* parent, const st
 // A captioned button carrying a UI action; the controller prompt renames its caption for the pad.
 void OfferButton(engine::Scene& scene, engine::Transform* parent, const char* name, const char* caption, Vector3 at,
                  ButtonHandler::ButtonType action, ControllerPrompt::ButtonAction prompt) {
-  engine::UISprite* sprite = Sprite(scene, parent, name, "button", 260, 64, at, 12);
+  engine::UISprite* sprite = Sprite(scene, parent, name, "button", 220, 60, at, 12);
   sprite->sceneObject()->AddComponent<engine::BoxCollider2D>();
   auto* button = sprite->sceneObject()->AddComponent<engine::UIButton>();
   ButtonHandler::Attach(*button, action);
-  engine::UILabel* label = Label(scene, sprite->transform(), "Label", caption, 240, 56, {}, 13);
+  engine::UILabel* label = Label(scene, sprite->transform(), "Label", caption, 200, 52, {}, 13);
   label->sceneObject()->AddComponent<ControllerPrompt>()->Action = prompt;
 }
 
 void BuildClock(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
   SceneObject* clock = Child(scene, hud, "MissionTime", {0, 245, 0});
-  engine::UISprite* back = Sprite(scene, clock->transform(), "TimeBarBackground", "background", 420, 34, {}, 10);
+  engine::UISprite* back = Sprite(scene, clock->transform(), "TimeBarBackground", "panel", 420, 34, {}, 10);
   engine::UISprite* inner = Sprite(scene, back->transform(), "TimeBarInner", "white", 412, 26, {}, 11);
   inner->SetColor(kOrange);
   // The right side follows the share of time left; the others hug the background.
@@ -82,9 +82,9 @@ void BuildClock(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
 
 void BuildBriefAndArrow(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
   SceneObject* brief = Child(scene, hud, "MissionBrief", {0, 200, 0});
-  Sprite(scene, brief->transform(), "BriefBackground", "background", 760, 44, {}, 10);
+  Sprite(scene, brief->transform(), "BriefBackground", "panel", 540, 44, {}, 10);
   jobs.MissionBriefContainer = brief;
-  jobs.MissionBriefLabel = Label(scene, brief->transform(), "BriefLabel", "", 740, 36, {}, 11, 26);
+  jobs.MissionBriefLabel = Label(scene, brief->transform(), "BriefLabel", "", 520, 36, {}, 11, 26);
 
   SceneObject* arrow = Child(scene, hud, "MissionArrow", {0, 130, 0});
   engine::UISprite* pointer = Sprite(scene, arrow->transform(), "Arrow", "arrow_up", 84, 84, {}, 11);
@@ -95,14 +95,14 @@ void BuildBriefAndArrow(engine::Scene& scene, engine::Transform* hud, MishMan& j
 }
 
 void BuildOffer(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
-  SceneObject* offer = Child(scene, hud, "MissionPrompt", {150, 40, 0});
-  Sprite(scene, offer->transform(), "PromptBackground", "popup", 760, 230, {}, 10);
-  Label(scene, offer->transform(), "PromptTitle", "[FFAA11]Passenger waiting![-]", 700, 40, {0, 82, 0}, 11, 30);
-  engine::UILabel* text = Label(scene, offer->transform(), "PromptLabel", "", 700, 80, {0, 25, 0}, 11, 26);
+  SceneObject* offer = Child(scene, hud, "MissionPrompt", {170, 135, 0});
+  Sprite(scene, offer->transform(), "PromptBackground", "popup", 520, 220, {}, 10);
+  Label(scene, offer->transform(), "PromptTitle", "[FFAA11]Passenger waiting![-]", 480, 40, {0, 80, 0}, 11, 30);
+  engine::UILabel* text = Label(scene, offer->transform(), "PromptLabel", "", 490, 84, {0, 22, 0}, 11, 24);
   text->SetOverflowMethod(engine::UILabel::Overflow::ShrinkContent);
-  OfferButton(scene, offer->transform(), "AcceptMission", "Accept", {-170, -65, 0}, ButtonHandler::ButtonType::AcceptMission,
+  OfferButton(scene, offer->transform(), "AcceptMission", "Accept", {-125, -65, 0}, ButtonHandler::ButtonType::AcceptMission,
               ControllerPrompt::ButtonAction::AcceptMission);
-  OfferButton(scene, offer->transform(), "DeclineMission", "Decline", {170, -65, 0},
+  OfferButton(scene, offer->transform(), "DeclineMission", "Decline", {125, -65, 0},
               ButtonHandler::ButtonType::DeclineMission, ControllerPrompt::ButtonAction::DeclineMission);
   offer->SetActive(false);
   jobs.MissionPromptContainer = offer;
@@ -127,10 +127,10 @@ void BuildOffer(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
 
 void BuildTutorials(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
   auto overlay = [&](const char* name, const char* text) {
-    SceneObject* o = Child(scene, hud, name, {-20, -115, 0});
-    Sprite(scene, o->transform(), "Background", "background", 520, 50, {}, 10);
+    SceneObject* o = Child(scene, hud, name, {45, -50, 0});
+    Sprite(scene, o->transform(), "Background", "panel", 520, 50, {}, 10);
     Label(scene, o->transform(), "Label", text, 500, 40, {}, 11, 24);
-    Sprite(scene, o->transform(), "Arrow", "arrow_up", 40, 40, {0, 48, 0}, 11)->SetColor(kOrange);
+    Sprite(scene, o->transform(), "Arrow", "arrow_up", 40, 40, {0, 45, 0}, 11)->SetColor(kOrange);
     o->SetActive(false);
     return o;
   };
@@ -144,17 +144,17 @@ void BuildTipDisplay(engine::Scene& scene, GameManager* game) {
     engine::Log::Warning("content", "no tip container; the tip display is not built");
     return;
   }
-  container->transform()->SetLocalPosition({-500, 235, 0});
-  Sprite(scene, container->transform(), "TipBackground", "background", 250, 110, {0, -20, 0}, 10);
-  Label(scene, container->transform(), "TipTitle", "Tip", 220, 26, {0, 20, 0}, 11, 22);
+  container->transform()->SetLocalPosition({-385, 235, 0});
+  Sprite(scene, container->transform(), "TipBackground", "panel", 206, 110, {0, -20, 0}, 10);
+  Label(scene, container->transform(), "TipTitle", "Tip", 190, 26, {0, 20, 0}, 11, 22);
   Sprite(scene, container->transform(), "TipCoin", "coin", 30, 30, {-50, -8, 0}, 11)->SetColor(Color(1, 0.85f, 0.2f, 1));
   auto* tip = container->AddComponent<TipUpdate>();
   tip->cashLabel = Label(scene, container->transform(), "TipValue", "", 120, 32, {20, -8, 0}, 11, 28);
-  tip->additionLabel = Label(scene, container->transform(), "TipChange", "", 220, 24, {0, -40, 0}, 11, 20);
-  tip->additionValue = Label(scene, container->transform(), "TipChangeValue", "", 220, 24, {0, -62, 0}, 11, 20);
+  tip->additionLabel = Label(scene, container->transform(), "TipChange", "", 190, 24, {0, -40, 0}, 11, 20);
+  tip->additionValue = Label(scene, container->transform(), "TipChangeValue", "", 190, 24, {0, -62, 0}, 11, 20);
   // A star beside the tip while a change is on show.
   auto* monitor = container->AddComponent<MonitorLabelAlpha>();
-  SceneObject* star = Sprite(scene, container->transform(), "TipStar", "star", 26, 26, {100, -8, 0}, 11)->sceneObject();
+  SceneObject* star = Sprite(scene, container->transform(), "TipStar", "star", 26, 26, {78, -8, 0}, 11)->sceneObject();
   monitor->whenVisible = {star};
   container->SetActive(false);
 }

@@ -37,8 +37,8 @@ SceneObject* Child(engine::Scene& scene, engine::Transform* parent, const std::s
   return o;
 }
 
-engine::UISprite* Sprite(engine::Scene& scene, engine::Transform* parent, const std::string& name, const std::string& art,
-                         int w, int h, Vector3 at, int depth) {
+engine::UISprite* Sprite(engine::Scene& scene, engine::Transform* parent, const std::string& name,
+                         const std::string& art, int w, int h, Vector3 at, int depth) {
   auto* s = Child(scene, parent, name, at)->AddComponent<engine::UISprite>();
   s->SetSpriteName(art);
   s->SetDimensions(w, h);
@@ -46,8 +46,8 @@ engine::UISprite* Sprite(engine::Scene& scene, engine::Transform* parent, const 
   return s;
 }
 
-engine::UILabel* Label(engine::Scene& scene, engine::Transform* parent, const std::string& name, const std::string& text,
-                       int w, int h, Vector3 at, int depth, int fontSize = 0) {
+engine::UILabel* Label(engine::Scene& scene, engine::Transform* parent, const std::string& name,
+                       const std::string& text, int w, int h, Vector3 at, int depth, int fontSize = 0) {
   auto* l = Child(scene, parent, name, at)->AddComponent<engine::UILabel>();
   l->SetText(text);
   l->SetDimensions(w, h);
@@ -100,8 +100,8 @@ void BuildOffer(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
   Label(scene, offer->transform(), "PromptTitle", "[FFAA11]Passenger waiting![-]", 480, 40, {0, 80, 0}, 11, 30);
   engine::UILabel* text = Label(scene, offer->transform(), "PromptLabel", "", 490, 84, {0, 22, 0}, 11, 24);
   text->SetOverflowMethod(engine::UILabel::Overflow::ShrinkContent);
-  OfferButton(scene, offer->transform(), "AcceptMission", "Accept", {-125, -65, 0}, ButtonHandler::ButtonType::AcceptMission,
-              ControllerPrompt::ButtonAction::AcceptMission);
+  OfferButton(scene, offer->transform(), "AcceptMission", "Accept", {-125, -65, 0},
+              ButtonHandler::ButtonType::AcceptMission, ControllerPrompt::ButtonAction::AcceptMission);
   OfferButton(scene, offer->transform(), "DeclineMission", "Decline", {125, -65, 0},
               ButtonHandler::ButtonType::DeclineMission, ControllerPrompt::ButtonAction::DeclineMission);
   offer->SetActive(false);
@@ -114,10 +114,9 @@ void BuildOffer(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
   const float bottom = -360 + kViewBottom * 720, top = bottom + kViewHeight * 720;
   const int w = static_cast<int>(right - left), h = static_cast<int>(top - bottom), t = 6;
   const float cx = (left + right) / 2, cy = (bottom + top) / 2;
-  for (auto [name, x, y, bw, bh] : {std::tuple{"Top", cx, top + t / 2.0f, w + 2 * t, t},
-                                    std::tuple{"Bottom", cx, bottom - t / 2.0f, w + 2 * t, t},
-                                    std::tuple{"Left", left - t / 2.0f, cy, t, h},
-                                    std::tuple{"Right", right + t / 2.0f, cy, t, h}}) {
+  for (auto [name, x, y, bw, bh] :
+       {std::tuple{"Top", cx, top + t / 2.0f, w + 2 * t, t}, std::tuple{"Bottom", cx, bottom - t / 2.0f, w + 2 * t, t},
+        std::tuple{"Left", left - t / 2.0f, cy, t, h}, std::tuple{"Right", right + t / 2.0f, cy, t, h}}) {
     Sprite(scene, border->transform(), name, "white", bw, bh, {x, y, 0}, 14)->SetColor(kOrange);
   }
   Label(scene, border->transform(), "SiteCaption", "Pickup", 200, 28, {cx, bottom + 18, 0}, 15, 22);
@@ -147,7 +146,8 @@ void BuildTipDisplay(engine::Scene& scene, GameManager* game) {
   container->transform()->SetLocalPosition({-385, 235, 0});
   Sprite(scene, container->transform(), "TipBackground", "panel", 206, 110, {0, -20, 0}, 10);
   Label(scene, container->transform(), "TipTitle", "Tip", 190, 26, {0, 20, 0}, 11, 22);
-  Sprite(scene, container->transform(), "TipCoin", "coin", 30, 30, {-50, -8, 0}, 11)->SetColor(Color(1, 0.85f, 0.2f, 1));
+  Sprite(scene, container->transform(), "TipCoin", "coin", 30, 30, {-50, -8, 0}, 11)
+      ->SetColor(Color(1, 0.85f, 0.2f, 1));
   auto* tip = container->AddComponent<TipUpdate>();
   tip->cashLabel = Label(scene, container->transform(), "TipValue", "", 120, 32, {20, -8, 0}, 11, 28);
   tip->additionLabel = Label(scene, container->transform(), "TipChange", "", 190, 24, {0, -40, 0}, 11, 20);
@@ -173,8 +173,8 @@ void BuildJobHud(engine::Scene& scene, MishMan& jobs) {
   BuildBriefAndArrow(scene, jobHud->transform(), jobs);
   BuildOffer(scene, jobHud->transform(), jobs);
   BuildTutorials(scene, jobHud->transform(), jobs);
-  for (SceneObject* o : {jobs.MissionTimeContainer.get(), jobs.MissionArrowContainer.get(),
-                         jobs.MissionBriefContainer.get()})
+  for (SceneObject* o :
+       {jobs.MissionTimeContainer.get(), jobs.MissionArrowContainer.get(), jobs.MissionBriefContainer.get()})
     if (o) o->SetActive(false);
   BuildTipDisplay(scene, scene.FindObjectOfType<GameManager>(true));
 }

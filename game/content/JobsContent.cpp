@@ -62,9 +62,11 @@ SceneObject* BuildMarker(engine::Scene& scene, engine::Transform* site, const Si
   bob->transform()->SetLocalPosition({0, 3.2f, 0});
   bob->AddComponent<TeamArrow>()->sinAmplitude = 0.4f;
   // A diamond: a cube stood on its corner, stretched downwards like an arrow head.
-  SceneObject* head = Primitive(scene, engine::PrimitiveType::Cube, "Head", bob->transform(), {}, {0.9f, 0.9f, 0.9f}, arrow);
+  SceneObject* head =
+      Primitive(scene, engine::PrimitiveType::Cube, "Head", bob->transform(), {}, {0.9f, 0.9f, 0.9f}, arrow);
   head->transform()->SetLocalEulerAngles({45, 0, 45});
-  Primitive(scene, engine::PrimitiveType::Cylinder, "Shaft", bob->transform(), {0, 1.0f, 0}, {0.35f, 0.6f, 0.35f}, arrow);
+  Primitive(scene, engine::PrimitiveType::Cylinder, "Shaft", bob->transform(), {0, 1.0f, 0}, {0.35f, 0.6f, 0.35f},
+            arrow);
   return marker;
 }
 
@@ -112,22 +114,22 @@ JobSiteSpec Along(const char* name, float x, float z, Vector3 kerb) { return {na
 // Parking spots sit in the nearside lane, the passenger on the pavement beside them.
 const std::vector<JobSiteSpec>& CityJobSites() {
   static const std::vector<JobSiteSpec> sites = {
-      Along("Market Square", 50, -3.5f, {0, 0, -1}),      Along("Central Station", 103.5f, 150, {1, 0, 0}),
-      Along("City Hospital", -150, 203.5f, {0, 0, 1}),    Along("Riverside Flats", -203.5f, -50, {-1, 0, 0}),
-      Along("Old Town Hall", 250, -96.5f, {0, 0, 1}),     Along("Grand Hotel", -3.5f, -250, {-1, 0, 0}),
-      Along("Museum Steps", -50, 103.5f, {0, 0, 1}),      Along("Tech Park", 296.5f, 50, {-1, 0, 0}),
-      Along("Stadium Gate", -250, -296.5f, {0, 0, 1}),    Along("Library Corner", 203.5f, 250, {1, 0, 0}),
+      Along("Market Square", 50, -3.5f, {0, 0, -1}),   Along("Central Station", 103.5f, 150, {1, 0, 0}),
+      Along("City Hospital", -150, 203.5f, {0, 0, 1}), Along("Riverside Flats", -203.5f, -50, {-1, 0, 0}),
+      Along("Old Town Hall", 250, -96.5f, {0, 0, 1}),  Along("Grand Hotel", -3.5f, -250, {-1, 0, 0}),
+      Along("Museum Steps", -50, 103.5f, {0, 0, 1}),   Along("Tech Park", 296.5f, 50, {-1, 0, 0}),
+      Along("Stadium Gate", -250, -296.5f, {0, 0, 1}), Along("Library Corner", 203.5f, 250, {1, 0, 0}),
   };
   return sites;
 }
 
 const std::vector<JobSiteSpec>& CoastJobSites() {
   static const std::vector<JobSiteSpec> sites = {
-      Along("Harbour Master", 2.5f, 55, {1, 0, 0}),        Along("Lighthouse Road", -2.5f, -165, {-1, 0, 0}),
-      Along("Fish Market", 122.5f, 165, {1, 0, 0}),        Along("Beach Huts", 117.5f, -55, {-1, 0, 0}),
-      Along("Seaview Cafe", 60, 112.5f, {0, 0, 1}),        Along("Cliff Top", -60, -107.5f, {0, 0, 1}),
-      Along("Marina", 60, -222.5f, {0, 0, -1}),            Along("Sailing Club", -100, 2.5f, {0, 0, 1}),
-      Along("Coastguard Station", 2.5f, 260, {1, 0, 0}),   Along("Ferry Terminal", 122.5f, -260, {1, 0, 0}),
+      Along("Harbour Master", 2.5f, 55, {1, 0, 0}),      Along("Lighthouse Road", -2.5f, -165, {-1, 0, 0}),
+      Along("Fish Market", 122.5f, 165, {1, 0, 0}),      Along("Beach Huts", 117.5f, -55, {-1, 0, 0}),
+      Along("Seaview Cafe", 60, 112.5f, {0, 0, 1}),      Along("Cliff Top", -60, -107.5f, {0, 0, 1}),
+      Along("Marina", 60, -222.5f, {0, 0, -1}),          Along("Sailing Club", -100, 2.5f, {0, 0, 1}),
+      Along("Coastguard Station", 2.5f, 260, {1, 0, 0}), Along("Ferry Terminal", 122.5f, -260, {1, 0, 0}),
   };
   return sites;
 }

@@ -192,9 +192,9 @@ const std::vector<Look>& Looks() {
 }
 
 std::vector<MaterialPtr> Outfits() {
-  return {Paint("OutfitRed", {0.8f, 0.2f, 0.18f, 1}),    Paint("OutfitBlue", {0.2f, 0.4f, 0.8f, 1}),
-          Paint("OutfitGreen", {0.25f, 0.6f, 0.3f, 1}),  Paint("OutfitYellow", {0.92f, 0.78f, 0.2f, 1}),
-          Paint("OutfitWhite", {0.9f, 0.9f, 0.88f, 1}),  Paint("OutfitPurple", {0.5f, 0.3f, 0.65f, 1})};
+  return {Paint("OutfitRed", {0.8f, 0.2f, 0.18f, 1}),   Paint("OutfitBlue", {0.2f, 0.4f, 0.8f, 1}),
+          Paint("OutfitGreen", {0.25f, 0.6f, 0.3f, 1}), Paint("OutfitYellow", {0.92f, 0.78f, 0.2f, 1}),
+          Paint("OutfitWhite", {0.9f, 0.9f, 0.88f, 1}), Paint("OutfitPurple", {0.5f, 0.3f, 0.65f, 1})};
 }
 
 std::vector<MaterialPtr> Hairs() {
@@ -422,7 +422,8 @@ void PassengerRig::LateUpdate() {
   Pose pose = PoseOf(now.name, now.normalizedTime * now.length);
   if (a->IsInTransition(0)) {
     const engine::AnimatorStateInfo next = a->GetNextAnimatorStateInfo(0);
-    pose = Mix(pose, PoseOf(next.name, next.normalizedTime * next.length), a->GetAnimatorTransitionInfo(0).normalizedTime);
+    pose =
+        Mix(pose, PoseOf(next.name, next.normalizedTime * next.length), a->GetAnimatorTransitionInfo(0).normalizedTime);
   }
   ApplyPose(*this, pose);
   if (leftThigh) m_lastThigh = leftThigh->localRotation();
@@ -451,7 +452,8 @@ void BuildPassengers(engine::Scene& scene, engine::Transform* parent) {
   generator->seatingAdjustment = 0;
   const std::vector<MaterialPtr> outfits = Outfits(), hairs = Hairs();
   const engine::AnimatorControllerPtr controller = PassengerController();
-  for (const Look& look : Looks()) generator->pedestrians.emplace_back(TemplateBuilder(scene, look).Build(outfits, hairs, controller));
+  for (const Look& look : Looks())
+    generator->pedestrians.emplace_back(TemplateBuilder(scene, look).Build(outfits, hairs, controller));
 }
 
 void BuildPassengerVoices(engine::Scene& scene) {
@@ -466,7 +468,8 @@ void BuildPassengerVoices(engine::Scene& scene) {
   source->spatialBlend = 1;
   source->minDistance = 4;
   source->maxDistance = 120;
-  if (GameManager* game = scene.FindObjectOfType<GameManager>(true)) source->outputAudioMixerGroup = game->MainAudioMixer;
+  if (GameManager* game = scene.FindObjectOfType<GameManager>(true))
+    source->outputAudioMixerGroup = game->MainAudioMixer;
   voices->mySource = source;
 
   using K = SOUNDTYPE;

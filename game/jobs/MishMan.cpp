@@ -28,9 +28,9 @@
 #include "game/jobs/GarageManager.h"
 #include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
-#include "game/world/Pedestrian.h"
 #include "game/jobs/StuntManager.h"
 #include "game/jobs/TipUpdate.h"
+#include "game/world/Pedestrian.h"
 
 engine::Ref<MishMan> MishMan::Instance;
 
@@ -40,9 +40,9 @@ constexpr const char* kTag = "jobs";
 
 constexpr std::array<const char*, 3> kFemaleTitles = {"Mrs", "Miss", "Ms"};
 constexpr std::array<const char*, 3> kMaleTitles = {"Mr", "Mr", "Mr"};
-constexpr std::array<const char*, 15> kSurnames = {
-    "Pennicott", "Ashcombe", "Thornley", "Mallowby", "Ferrick",  "Dunmarsh",  "Quillan", "Brackley",
-    "Hollowell", "Venning",  "Corlow",   "Ambery",   "Stroudley", "Whistlow", "Garnock"};
+constexpr std::array<const char*, 15> kSurnames = {"Pennicott", "Ashcombe", "Thornley",  "Mallowby",  "Ferrick",
+                                                   "Dunmarsh",  "Quillan",  "Brackley",  "Hollowell", "Venning",
+                                                   "Corlow",    "Ambery",   "Stroudley", "Whistlow",  "Garnock"};
 
 std::string Highlight(const std::string& s) { return "[FFAA11]" + s + "[-]"; }
 
@@ -123,8 +123,7 @@ int MishMan::DrawDropoff(int pickup) const {
   FireGroupHandler* from = Site(pickup);
   auto farEnough = [&](int i) {
     FireGroupHandler* site = Site(i);
-    return i != pickup && site && from &&
-           (site->MedianPosition() - from->MedianPosition()).magnitude() >= kParkZone;
+    return i != pickup && site && from && (site->MedianPosition() - from->MedianPosition()).magnitude() >= kParkZone;
   };
   for (int draw = 0; draw < kMaxSiteDraws; ++draw) {
     int pick = engine::Random::Range(0, count);
@@ -281,7 +280,8 @@ void MishMan::MissionFailed(const std::string& Reason, bool Silent) {
 void MishMan::MissionComplete() {
   // The pause that follows mutes the game; a bing still due would sound only after the claim.
   if (!m_passBingPlayed) {
-    if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::CashBing, VehiclePosition(), 1, 1);
+    if (SoundManager* sounds = soundMan())
+      sounds->PlaySound(SoundManager::SoundList::CashBing, VehiclePosition(), 1, 1);
   }
   m_passBingPlayed = false;
   if (AnalyticsStore* record = settings()) {

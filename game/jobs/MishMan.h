@@ -50,16 +50,16 @@ class MishMan : public MonoBase {
   static constexpr int TUTORIAL_ACCEPT_MISSION_0 = 0;
 
   // --- Fixed rules ----------------------------------------------------------------------------
-  static constexpr float kParkZone = 40;         // m: inside it, park on the marker
-  static constexpr float kMarkerRadius = 2;      // m: close enough to board or leave
-  static constexpr float kStoppedSpeed = 0.5f;   // m/s: slow enough to board or leave
-  static constexpr float kEmoteDistance = 5;     // m: the waiting passenger cheers
-  static constexpr float kFirstOfferIdle = 10;   // s of idle in-game time before the first offer
-  static constexpr float kOfferIdle = 45;        // s before each later offer
-  static constexpr float kResumeQuiet = 5;       // s after a resume without an offer
-  static constexpr float kExtraTimeOffer = 8;    // s left when the extra-time offer shows
+  static constexpr float kParkZone = 40;        // m: inside it, park on the marker
+  static constexpr float kMarkerRadius = 2;     // m: close enough to board or leave
+  static constexpr float kStoppedSpeed = 0.5f;  // m/s: slow enough to board or leave
+  static constexpr float kEmoteDistance = 5;    // m: the waiting passenger cheers
+  static constexpr float kFirstOfferIdle = 10;  // s of idle in-game time before the first offer
+  static constexpr float kOfferIdle = 45;       // s before each later offer
+  static constexpr float kResumeQuiet = 5;      // s after a resume without an offer
+  static constexpr float kExtraTimeOffer = 8;   // s left when the extra-time offer shows
   static constexpr int kMaxSiteDraws = 201;
-  static constexpr float kNoTipPay = 100;        // paid for a passed job whose tip is 0
+  static constexpr float kNoTipPay = 100;  // paid for a passed job whose tip is 0
 
   /// The time limit of a leg of `distance` metres: 40 s at 0 m, 130 s from 2000 m on.
   static float LegLimit(float distance);
@@ -101,8 +101,8 @@ class MishMan : public MonoBase {
   int JobState = STATE_IDLE;
   bool IsMissionPrompted = false;
   bool IsInMission = false;
-  float timeInMission = 0;     // s of the current leg
-  float totalMissionTime = 0;  // s, the current leg's limit
+  float timeInMission = 0;               // s of the current leg
+  float totalMissionTime = 0;            // s, the current leg's limit
   float TimeSinceLastMissionPrompt = 0;  // s of idle in-game time
   /// False until the first job has ended; until then each offer shows tutorial 0.
   bool HasCompletedTutorial = false;
@@ -201,8 +201,8 @@ class MishMan : public MonoBase {
   engine::Vector3 VehiclePosition() const;
 
   // Runtime state
-  float m_distance = 0;   // m to the target, last measurement
-  float m_speed = 0;      // m/s of the vehicle, last measurement
-  float m_direction = 0;  // degrees of the HUD arrow
+  float m_distance = 0;           // m to the target, last measurement
+  float m_speed = 0;              // m/s of the vehicle, last measurement
+  float m_direction = 0;          // degrees of the HUD arrow
   bool m_passBingPlayed = false;  // this job's cash bing has sounded during the walk-away
 };

@@ -1,8 +1,6 @@
 // MishMan per frame: the offer timer, the leg clock, the job HUD and the job's transitions from
 // acceptance to arrival.
 
-#include "game/jobs/MishMan.h"
-
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -24,6 +22,7 @@
 #include "game/jobs/ExtraTimeHandler.h"
 #include "game/jobs/FireGroupHandler.h"
 #include "game/jobs/GarageManager.h"
+#include "game/jobs/MishMan.h"
 #include "game/jobs/PedSounds.h"
 #include "game/jobs/PedestrianTransporter.h"
 #include "game/jobs/TipUpdate.h"
@@ -32,11 +31,11 @@
 namespace {
 
 constexpr const char* kTag = "jobs";
-constexpr float kBoardingTime = 2;     // s the passenger takes to get in
+constexpr float kBoardingTime = 2;       // s the passenger takes to get in
 constexpr float kStopBeforeExit = 1.2f;  // s parked before the passenger gets out
-constexpr float kExitTime = 2;         // s the passenger takes to walk away
-constexpr float kBingBeforeEnd = 1;    // s into the walk-away the pass bing sounds
-constexpr float kHold = 8;             // s of boarding hold, released early by the job
+constexpr float kExitTime = 2;           // s the passenger takes to walk away
+constexpr float kBingBeforeEnd = 1;      // s into the walk-away the pass bing sounds
+constexpr float kHold = 8;               // s of boarding hold, released early by the job
 
 float Now() { return engine::Time::time(); }
 
@@ -259,14 +258,16 @@ void MishMan::Arriving() {
   PlayPassengerVoice(SOUNDTYPE::THANKS);
   // Now rather than later: the level-passed screen pauses, and a sound still due would wait
   // behind the claim.
-  if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::LevelPassed, VehiclePosition(), 1, 1);
+  if (SoundManager* sounds = soundMan())
+    sounds->PlaySound(SoundManager::SoundList::LevelPassed, VehiclePosition(), 1, 1);
   JobState = STATE_PED_EXITING_9;
   SetBrief("Great job!");
 }
 
 void MishMan::Leaving() {
   if (!m_passBingPlayed && Now() > pedStartTime + kBingBeforeEnd) {
-    if (SoundManager* sounds = soundMan()) sounds->PlaySound(SoundManager::SoundList::CashBing, VehiclePosition(), 1, 1);
+    if (SoundManager* sounds = soundMan())
+      sounds->PlaySound(SoundManager::SoundList::CashBing, VehiclePosition(), 1, 1);
     m_passBingPlayed = true;
   }
   if (Now() <= pedStartTime + kExitTime) return;

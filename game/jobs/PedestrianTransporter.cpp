@@ -10,8 +10,8 @@
 #include "game/jobs/ActiveVehicle.h"
 #include "game/jobs/MishMan.h"
 #include "game/jobs/PedGenerator.h"
-#include "game/world/Pedestrian.h"
 #include "game/vehicles/SittingPos.h"
+#include "game/world/Pedestrian.h"
 
 Pedestrian* PedestrianTransporter::sharedPedestrian() {
   MishMan* jobs = MishMan::Instance.get();

@@ -7,10 +7,10 @@
 #include "game/jobs/FireGroupHandler.h"
 #include "game/jobs/MishMan.h"
 #include "game/jobs/PedSounds.h"
-#include "game/world/Pedestrian.h"
 #include "game/jobs/PedestrianTransporter.h"
 #include "game/jobs/TipUpdate.h"
 #include "game/vehicles/VehicleManager.h"
+#include "game/world/Pedestrian.h"
 
 engine::Ref<StuntManager> StuntManager::Instance;
 

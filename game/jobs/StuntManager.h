@@ -23,9 +23,9 @@ class StuntManager : public MonoBase {
   static inline engine::Ref<Pedestrian> lastCarriedPedestrian;
 
   // --- Runtime state --------------------------------------------------------------------------
-  float currSpeedTimer = 0;        // s left of the current fast stretch
-  float currSpeedAccumulator = 0;  // bonus of the current fast stretch
-  float totalSpeedAccumulator = 0; // bonus collected in this job, capped
+  float currSpeedTimer = 0;         // s left of the current fast stretch
+  float currSpeedAccumulator = 0;   // bonus of the current fast stretch
+  float totalSpeedAccumulator = 0;  // bonus collected in this job, capped
   // s left of each penalty window; a hit while its window is open only extends it.
   float hitPedestrianTime = 0;
   float hitAnotherCarTime = 0;

@@ -1,8 +1,6 @@
 // Pedestrian's pose tools: record the local pose of every bone and paste it back, plainly or
 // mirrored between the left and right bones.
 
-#include "game/world/Pedestrian.h"
-
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -10,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "game/world/Pedestrian.h"
 
 namespace {
 

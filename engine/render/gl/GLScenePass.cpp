@@ -366,7 +366,8 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
   std::vector<Camera*> overlays;
   for (Camera* other : all)
     if (other != camera && other->depth > camera->depth) overlays.push_back(other);
-  std::stable_sort(overlays.begin(), overlays.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(overlays.begin(), overlays.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   for (Camera* overlay : overlays) {
     const Rect r = overlay->rect;
     glEnable(GL_SCISSOR_TEST);

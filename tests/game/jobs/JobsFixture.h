@@ -95,8 +95,12 @@ class JobsFixture : public GameFixture {
     body->SetAngularVelocity(engine::Vector3::zero);
   }
 
-  FireGroupHandler* Pickup() const { return jobs->FireGroups[static_cast<std::size_t>(jobs->LastPromptedPickupID)].get(); }
-  FireGroupHandler* Dropoff() const { return jobs->FireGroups[static_cast<std::size_t>(jobs->LastPromptedDropId)].get(); }
+  FireGroupHandler* Pickup() const {
+    return jobs->FireGroups[static_cast<std::size_t>(jobs->LastPromptedPickupID)].get();
+  }
+  FireGroupHandler* Dropoff() const {
+    return jobs->FireGroups[static_cast<std::size_t>(jobs->LastPromptedDropId)].get();
+  }
 
   /// Offers a job and accepts it with the car `distance` metres beside the pickup.
   void AcceptAt(float distance) {

@@ -42,8 +42,8 @@ TEST_F(MishManTest, LabelsShowTheClockAndTheDistance) {
   EXPECT_EQ(MishMan::FormatDistance(87.5f), "87.5m");
   EXPECT_EQ(MishMan::FormatDistance(1250), "1250m");
   EXPECT_EQ(MishMan::FormatDistance(999.94f), "999.9m");
-  const std::pair<float, const char*> clocks[] = {{0, "00:00"},    {-3, "00:00"},  {59.9f, "00:59"},
-                                                  {60, "01:00"},   {130, "02:10"}, {605.5f, "10:05"}};
+  const std::pair<float, const char*> clocks[] = {{0, "00:00"},  {-3, "00:00"},  {59.9f, "00:59"},
+                                                  {60, "01:00"}, {130, "02:10"}, {605.5f, "10:05"}};
   for (auto [seconds, text] : clocks) EXPECT_EQ(MishMan::FormatClock(seconds), text) << seconds;
 
   // On the HUD: 1250 m out, a leg of 96.25 s.
@@ -160,7 +160,8 @@ TEST_F(MishManTest, AcceptingShowsTheJobHudAndTheTip) {
   EXPECT_FALSE(Pickup()->pedCamera->sceneObject()->activeSelf());
   Step(1);
   EXPECT_EQ(jobs->JobState, MishMan::STATE_GOTOMARKER_3);
-  EXPECT_EQ(jobs->MissionBriefLabel->text(), "Follow the [FFFFFF]arrow[-] to [FFAA11]" + Pickup()->MissionPrompt + "[-]");
+  EXPECT_EQ(jobs->MissionBriefLabel->text(),
+            "Follow the [FFFFFF]arrow[-] to [FFAA11]" + Pickup()->MissionPrompt + "[-]");
   EXPECT_NEAR(jobs->TargetDistance(), 300, 0.5f);
   EXPECT_TRUE(calls.Has("Sound " + std::to_string(static_cast<int>(S::Radio_AcceptJob1))) ||
               calls.Has("Sound " + std::to_string(static_cast<int>(S::Radio_AcceptJob2))));
@@ -235,8 +236,9 @@ TEST_F(MishManTest, ArrivalPassesTheJobWithItsSoundsBeforeTheClaim) {
   PedestrianTransporter* spot = Pickup()->pedestrianTransporter.get();
   EXPECT_EQ(spot->currentState, PEDSTATE::WALKINGAWAY);
   // The passenger gets out 2 m to the vehicle's right.
-  EXPECT_NEAR((spot->transform()->position() - (car->transform()->position() + car->transform()->right() * 2)).magnitude(),
-              0, 0.1f);
+  EXPECT_NEAR(
+      (spot->transform()->position() - (car->transform()->position() + car->transform()->right() * 2)).magnitude(), 0,
+      0.1f);
   EXPECT_TRUE(calls.Has("Voice THANKS male"));
 
   const std::string passed = "Sound " + std::to_string(static_cast<int>(S::LevelPassed));

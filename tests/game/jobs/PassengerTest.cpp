@@ -20,11 +20,11 @@
 #include "game/jobs/MonitorLabelAlpha.h"
 #include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
-#include "game/world/Pedestrian.h"
 #include "game/jobs/PedestrianTransporter.h"
-#include "game/vehicles/SittingPos.h"
 #include "game/jobs/TeamArrow.h"
 #include "game/jobs/TipUpdate.h"
+#include "game/vehicles/SittingPos.h"
+#include "game/world/Pedestrian.h"
 #include "tests/game/jobs/JobsFixture.h"
 #include "tests/support/GameFixture.h"
 

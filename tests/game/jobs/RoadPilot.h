@@ -56,7 +56,9 @@ class RoadNetwork {
     std::vector<std::vector<std::pair<int, float>>> edges(nodes.size());
     for (std::size_t r = 0; r < m_roads.size(); ++r) {
       std::vector<int>& list = onRoad[r];
-      auto key = [&](int i) { return m_roads[r].alongX ? nodes[static_cast<std::size_t>(i)].x : nodes[static_cast<std::size_t>(i)].y; };
+      auto key = [&](int i) {
+        return m_roads[r].alongX ? nodes[static_cast<std::size_t>(i)].x : nodes[static_cast<std::size_t>(i)].y;
+      };
       std::sort(list.begin(), list.end(), [&](int i, int j) { return key(i) < key(j); });
       for (std::size_t k = 1; k < list.size(); ++k) {
         const float d = std::abs(key(list[k]) - key(list[k - 1]));
@@ -105,7 +107,8 @@ class RoadNetwork {
  private:
   engine::Vector2 Project(engine::Vector2 p, std::size_t road) const {
     const RoadLine& r = m_roads[road];
-    return r.alongX ? engine::Vector2(std::clamp(p.x, r.from, r.to), r.at) : engine::Vector2(r.at, std::clamp(p.y, r.from, r.to));
+    return r.alongX ? engine::Vector2(std::clamp(p.x, r.from, r.to), r.at)
+                    : engine::Vector2(r.at, std::clamp(p.y, r.from, r.to));
   }
   std::size_t Nearest(engine::Vector2 p) const {
     std::size_t best = 0;
@@ -132,7 +135,7 @@ struct PilotInputs {
 
 class Pilot {
  public:
-  float topSpeed = 24;  // m/s
+  float topSpeed = 24;                      // m/s
   static constexpr float kCornerSpeed = 6;  // m/s
   static constexpr float kBraking = 3;      // m/s2
 

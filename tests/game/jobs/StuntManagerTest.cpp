@@ -20,9 +20,9 @@ TEST_F(StuntManagerTest, TheTipIsTheBaseAndBonusTruncatedAndNeverBelowATenthOfTh
     int paid;
   };
   const Case cases[] = {
-      {39.7f, 0, 39},    // truncated, not rounded
-      {25, 5, 30},       // the full speed bonus
-      {25.9f, 0.2f, 26}, // base and bonus add before truncating
+      {39.7f, 0, 39},     // truncated, not rounded
+      {25, 5, 30},        // the full speed bonus
+      {25.9f, 0.2f, 26},  // base and bonus add before truncating
   };
   for (const Case& c : cases) {
     jobs->startTipValue = c.base;

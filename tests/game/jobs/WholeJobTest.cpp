@@ -123,7 +123,10 @@ class WholeJobTest : public GameFixture {
     c->AddComponent<ControllerStepper>()->controller = controller;
     c->AddComponent<Tandrel::VehicleStandardInput>()->target = controller;
     c->AddComponent<VehicleData>();
-    s.CreateObject("Seat", c->transform())->AddComponent<SittingPos>()->transform()->SetLocalPosition({0.4f, 0.6f, -0.2f});
+    s.CreateObject("Seat", c->transform())
+        ->AddComponent<SittingPos>()
+        ->transform()
+        ->SetLocalPosition({0.4f, 0.6f, -0.2f});
     c->SetActive(false);
     return c;
   }
@@ -234,7 +237,8 @@ class WholeJobTest : public GameFixture {
     // board at once; such an offer is turned down.)
     jobs->PromptMission();
     while ((jobs->FireGroups[static_cast<std::size_t>(jobs->LastPromptedPickupID)]->MedianPosition() -
-            car->transform()->position()).magnitude() < MishMan::kParkZone) {
+            car->transform()->position())
+               .magnitude() < MishMan::kParkZone) {
       jobs->DeclineMission();
       jobs->PromptMission();
     }

@@ -7,12 +7,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/InputDevices.h"
 #include "engine/ui/BoxCollider2D.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "game/content/JobsContent.h"
 #include "game/controls/ControllerPrompt.h"
+#include "game/controls/InputManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ButtonHandler.h"
 #include "game/jobs/MishMan.h"
@@ -57,14 +59,15 @@ engine::UILabel* Label(engine::Scene& scene, engine::Transform* parent, const st
 }
 
 // A captioned button carrying a UI action; the controller prompt renames its caption for the pad.
-void OfferButton(engine::Scene& scene, engine::Transform* parent, const char* name, const char* caption, Vector3 at,
+ButtonHandler* OfferButton(engine::Scene& scene, engine::Transform* parent, const char* name, const char* caption, Vector3 at,
                  ButtonHandler::ButtonType action, ControllerPrompt::ButtonAction prompt) {
   engine::UISprite* sprite = Sprite(scene, parent, name, "button", 220, 60, at, 12);
   sprite->sceneObject()->AddComponent<engine::BoxCollider2D>();
   auto* button = sprite->sceneObject()->AddComponent<engine::UIButton>();
-  ButtonHandler::Attach(*button, action);
+  ButtonHandler* handler = ButtonHandler::Attach(*button, action);
   engine::UILabel* label = Label(scene, sprite->transform(), "Label", caption, 200, 52, {}, 13);
   label->sceneObject()->AddComponent<ControllerPrompt>()->Action = prompt;
+  return handler;
 }
 
 void BuildClock(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
@@ -96,14 +99,16 @@ void BuildBriefAndArrow(engine::Scene& scene, engine::Transform* hud, MishMan& j
 
 void BuildOffer(engine::Scene& scene, engine::Transform* hud, MishMan& jobs) {
   SceneObject* offer = Child(scene, hud, "MissionPrompt", {170, 135, 0});
-  Sprite(scene, offer->transform(), "PromptBackground", "popup", 520, 220, {}, 10);
-  Label(scene, offer->transform(), "PromptTitle", "[FFAA11]Passenger waiting![-]", 480, 40, {0, 80, 0}, 11, 30);
-  engine::UILabel* text = Label(scene, offer->transform(), "PromptLabel", "", 490, 84, {0, 22, 0}, 11, 24);
+  Sprite(scene, offer->transform(), "PromptBackground", "popup", 520, 240, {}, 10);
+  Label(scene, offer->transform(), "PromptTitle", "[FFAA11]Passenger waiting![-]", 480, 40, {0, 90, 0}, 11, 30);
+  engine::UILabel* text = Label(scene, offer->transform(), "PromptLabel", "", 490, 84, {0, 30, 0}, 11, 24);
   text->SetOverflowMethod(engine::UILabel::Overflow::ShrinkContent);
-  OfferButton(scene, offer->transform(), "AcceptMission", "Accept", {-125, -65, 0},
+  ButtonHandler* accept = OfferButton(scene, offer->transform(), "AcceptMission", "Accept", {-125, -52, 0},
               ButtonHandler::ButtonType::AcceptMission, ControllerPrompt::ButtonAction::AcceptMission);
-  OfferButton(scene, offer->transform(), "DeclineMission", "Decline", {125, -65, 0},
+  OfferButton(scene, offer->transform(), "DeclineMission", "Decline", {125, -52, 0},
               ButtonHandler::ButtonType::DeclineMission, ControllerPrompt::ButtonAction::DeclineMission);
+  offer->AddComponent<OfferKeys>()->acceptButton = accept;
+  Label(scene, offer->transform(), "KeyHint", "[AAAAAA]Shift: accept    Esc: decline[-]", 480, 22, {0, -99, 0}, 11, 18);
   offer->SetActive(false);
   jobs.MissionPromptContainer = offer;
   jobs.MissionPromptLabel = text;
@@ -160,6 +165,13 @@ void BuildTipDisplay(engine::Scene& scene, GameManager* game) {
 }
 
 }  // namespace
+
+void OfferKeys::Update() {
+  InputManager* input = InputManager::Instance.get();
+  if (input && input->MainController()) return;
+  if (!engine::Input::GetKeyDown(engine::KeyCode::LeftShift)) return;
+  if (auto* button = dynamic_cast<ButtonHandler*>(acceptButton.get())) button->OnControllerSelect();
+}
 
 void BuildJobHud(engine::Scene& scene, MishMan& jobs) {
   SceneObject* ui = scene.Find("UI Root");

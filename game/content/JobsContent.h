@@ -74,6 +74,21 @@ class PassengerRig : public engine::Behaviour {
   std::string m_heldState;
 };
 
+/// The desktop keyboard's way to take an offer: while no game controller is connected (a pad's
+/// own prompts take over then), Left Shift presses the accept button. Escape, the back key,
+/// pauses and so turns the offer down.
+class OfferKeys : public engine::Behaviour {
+  ENGINE_COMPONENT(OfferKeys)
+
+ public:
+  engine::Ref<engine::Behaviour> acceptButton;  // a ButtonHandler
+
+  OfferKeys() = default;
+
+ protected:
+  void Update() override;
+};
+
 /// Hands the job manager the sites of the map it sits in whenever that map comes into play.
 class MapJobSites : public engine::Behaviour {
   ENGINE_COMPONENT(MapJobSites)

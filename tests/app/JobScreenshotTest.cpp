@@ -61,8 +61,8 @@ TEST_F(JobScreenshotTest, AnOfferShowsThePickupCameraAndAcceptingShowsTheJobHud)
 
   engine::RgbaImage offer = Shot("offer");
   // The accept and decline buttons under the offer's text.
-  EXPECT_TRUE(ButtonBlue(At(offer, 170 - 125 - 80, 135 - 65))) << "accept button";
-  EXPECT_TRUE(ButtonBlue(At(offer, 170 + 125 + 80, 135 - 65))) << "decline button";
+  EXPECT_TRUE(ButtonBlue(At(offer, 170 - 125 - 80, 135 - 52))) << "accept button";
+  EXPECT_TRUE(ButtonBlue(At(offer, 170 + 125 + 80, 135 - 52))) << "decline button";
   // The orange frame around the pickup's camera view, on the left.
   EXPECT_GT(Share(offer, Orange), 0.004);
 
@@ -71,7 +71,7 @@ TEST_F(JobScreenshotTest, AnOfferShowsThePickupCameraAndAcceptingShowsTheJobHud)
   engine::RgbaImage hud = Shot("accepted");
   // The time bar runs orange across the top of the job HUD.
   EXPECT_TRUE(Orange(At(hud, -100, 245))) << "time bar";
-  EXPECT_FALSE(ButtonBlue(At(hud, 170 - 125 - 80, 135 - 65))) << "the offer is gone";
+  EXPECT_FALSE(ButtonBlue(At(hud, 170 - 125 - 80, 135 - 52))) << "the offer is gone";
 }
 
 }  // namespace

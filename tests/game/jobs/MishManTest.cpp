@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputDevices.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
@@ -89,6 +90,31 @@ TEST_F(MishManTest, OffersComeAfterIdleTimeAndNotTooSoonAfterAPause) {
   EXPECT_FALSE(jobs->IsMissionPrompted) << "only 2 s after the resume";
   StepSeconds(3.1);
   EXPECT_TRUE(jobs->IsMissionPrompted);
+}
+
+TEST_F(MishManTest, TheKeyboardTakesAnOfferWithShiftAndTurnsItDownWithEscape) {
+  BuildScene();
+  auto& keys = engine::InputDevices::Of(runtime);
+  jobs->PromptMission();
+  Step(1);
+  keys.QueueKeyDown(engine::KeyCode::LeftShift);
+  Step(1);
+  keys.QueueKeyUp(engine::KeyCode::LeftShift);
+  EXPECT_TRUE(jobs->IsInMission);
+  jobs->DeclineMission();
+  game().CleanupLevel(false);
+
+  // Escape is the back key: the pause it opens turns the offer down.
+  fw.screens->SetScreen(ScreenManager::ScreenType::Ingame, true);
+  jobs->PromptMission();
+  Step(1);
+  keys.QueueKeyDown(engine::KeyCode::Escape);
+  Step(2);
+  keys.QueueKeyUp(engine::KeyCode::Escape);
+  Step(1);
+  EXPECT_TRUE(game().IsPaused);
+  EXPECT_FALSE(jobs->IsMissionPrompted);
+  EXPECT_FALSE(jobs->IsInMission);
 }
 
 TEST_F(MishManTest, TheDropOffIsNeverThePickupNorInsideItsParkingZone) {

@@ -102,8 +102,8 @@ void MishMan::JobFrame() {
     if (GameManager* game = gm())
       if (ExtraTimeHandler* offer = game->extraTimeHandler.get()) offer->SetActive(true);
   }
-  // From the arrival on the clock runs out harmlessly.
-  if (rest <= 0 && JobState <= STATE_PARK_ON_DROPOFF_7) {
+  // Only the legs can run out (states 1 to 7); from the arrival on the clock runs out harmlessly.
+  if (rest <= 0 && JobState >= STATE_ACCEPTED_1 && JobState <= STATE_PARK_ON_DROPOFF_7) {
     MissionFailed("Out of time!", false);
     return;
   }

@@ -70,27 +70,27 @@ SceneObject* BuildMarker(engine::Scene& scene, engine::Transform* site, const Si
   return marker;
 }
 
-FireGroupHandler* BuildSite(engine::Scene& scene, engine::Transform* fires, const JobSiteSpec& spec,
+FireGroupHandler* BuildSite(engine::Scene& scene, engine::Transform* fires, const JobSitePlace& place,
                             const SiteMaterials& paint) {
-  SceneObject* siteObject = scene.CreateObject("JobSite " + spec.name, fires);
-  siteObject->transform()->SetLocalPosition({spec.spot.x, kRoadY, spec.spot.z});
+  SceneObject* siteObject = scene.CreateObject("JobSite " + place.name, fires);
+  siteObject->transform()->SetLocalPosition({place.spot.x, kRoadY, place.spot.z});
   auto* site = siteObject->AddComponent<FireGroupHandler>();
-  site->MissionPrompt = spec.name;
+  site->MissionPrompt = place.name;
   site->pickupSpot = BuildMarker(scene, siteObject->transform(), paint);
 
   // The spot: a post the editor would see, hidden when the site is offered.
   SceneObject* spot = Primitive(scene, engine::PrimitiveType::Cylinder, "PassengerSpot", siteObject->transform(),
-                                spec.kerb * kSpotToKerb, {0.3f, 0.05f, 0.3f}, paint.post);
+                                place.kerb * kSpotToKerb, {0.3f, 0.05f, 0.3f}, paint.post);
   // Facing the road, where the vehicle will stop.
-  spot->transform()->SetForward(-spec.kerb);
+  spot->transform()->SetForward(-place.kerb);
   spot->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
   site->pedestrianTransporter = spot->AddComponent<PedestrianTransporter>();
 
   // The site camera: along the road from the spot, a little up, looking at the passenger.
   SceneObject* eye = scene.CreateObject("SiteCamera", siteObject->transform());
-  const Vector3 along = Vector3::Cross(Vector3::up, spec.kerb);
-  const Vector3 spotAt = siteObject->transform()->TransformPoint(spec.kerb * kSpotToKerb);
-  eye->transform()->SetLocalPosition(spec.kerb * 1.5f + along * 6.5f + Vector3(0, 2.2f, 0));
+  const Vector3 along = Vector3::Cross(Vector3::up, place.kerb);
+  const Vector3 spotAt = siteObject->transform()->TransformPoint(place.kerb * kSpotToKerb);
+  eye->transform()->SetLocalPosition(place.kerb * 1.5f + along * 6.5f + Vector3(0, 2.2f, 0));
   eye->transform()->LookAt(spotAt + Vector3(0, 1.1f, 0));
   auto* camera = eye->AddComponent<engine::Camera>();
   camera->rect = JobSiteViewRect();
@@ -107,13 +107,13 @@ FireGroupHandler* BuildSite(engine::Scene& scene, engine::Transform* fires, cons
   return site;
 }
 
-JobSiteSpec Along(const char* name, float x, float z, Vector3 kerb) { return {name, {x, 0, z}, kerb}; }
+JobSitePlace Along(const char* name, float x, float z, Vector3 kerb) { return {name, {x, 0, z}, kerb}; }
 
 }  // namespace
 
 // Parking spots sit in the nearside lane, the passenger on the pavement beside them.
-const std::vector<JobSiteSpec>& CityJobSites() {
-  static const std::vector<JobSiteSpec> sites = {
+const std::vector<JobSitePlace>& CityJobSites() {
+  static const std::vector<JobSitePlace> sites = {
       Along("Market Square", 50, -3.5f, {0, 0, -1}),   Along("Central Station", 103.5f, 150, {1, 0, 0}),
       Along("City Hospital", -150, 203.5f, {0, 0, 1}), Along("Riverside Flats", -203.5f, -50, {-1, 0, 0}),
       Along("Old Town Hall", 250, -96.5f, {0, 0, 1}),  Along("Grand Hotel", -3.5f, -250, {-1, 0, 0}),
@@ -123,8 +123,8 @@ const std::vector<JobSiteSpec>& CityJobSites() {
   return sites;
 }
 
-const std::vector<JobSiteSpec>& CoastJobSites() {
-  static const std::vector<JobSiteSpec> sites = {
+const std::vector<JobSitePlace>& CoastJobSites() {
+  static const std::vector<JobSitePlace> sites = {
       Along("Harbour Master", 2.5f, 55, {1, 0, 0}),      Along("Lighthouse Road", -2.5f, -165, {-1, 0, 0}),
       Along("Fish Market", 122.5f, 165, {1, 0, 0}),      Along("Beach Huts", 117.5f, -55, {-1, 0, 0}),
       Along("Seaview Cafe", 60, 112.5f, {0, 0, 1}),      Along("Cliff Top", -60, -107.5f, {0, 0, 1}),
@@ -144,14 +144,14 @@ void MapJobSites::OnEnable() {
 }
 
 std::vector<FireGroupHandler*> BuildJobSites(engine::Scene& scene, SceneObject* map, MishMan& jobs,
-                                             const std::vector<JobSiteSpec>& specs) {
+                                             const std::vector<JobSitePlace>& places) {
   SceneObject* fires = scene.CreateObject("Fires", map->transform());
   auto* holder = fires->AddComponent<MapJobSites>();
   holder->jobs = &jobs;
   std::vector<FireGroupHandler*> out;
   const SiteMaterials paint;
-  for (const JobSiteSpec& spec : specs) {
-    FireGroupHandler* site = BuildSite(scene, fires->transform(), spec, paint);
+  for (const JobSitePlace& place : places) {
+    FireGroupHandler* site = BuildSite(scene, fires->transform(), place, paint);
     holder->sites.emplace_back(site);
     out.push_back(site);
   }
@@ -173,14 +173,14 @@ void BuildJobs(engine::Scene& scene) {
   BuildPassengerVoices(scene);
 
   GameManager* game = scene.FindObjectOfType<GameManager>(true);
-  const std::vector<JobSiteSpec>* specs[] = {&CityJobSites(), &CoastJobSites()};
+  const std::vector<JobSitePlace>* places[] = {&CityJobSites(), &CoastJobSites()};
   for (int i = 0; i < 2; ++i) {
     SceneObject* map = game && i < static_cast<int>(game->MapObjects.size()) ? game->MapObjects[i].get() : nullptr;
     if (!map) {
       engine::Log::Warning("content", "no root for map " + std::to_string(i + 1) + "; its job sites are not built");
       continue;
     }
-    BuildJobSites(scene, map, *jobs, *specs[i]);
+    BuildJobSites(scene, map, *jobs, *places[i]);
   }
 }
 

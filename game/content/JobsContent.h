@@ -27,15 +27,15 @@ namespace content {
 
 /// A job site as placed on a map: map-local parking spot, the side of the road the passenger
 /// waits on and the site's name.
-struct JobSiteSpec {
+struct JobSitePlace {
   std::string name;
   engine::Vector3 spot;  ///< m, map-local, on the road lane
   engine::Vector3 kerb;  ///< unit vector from the spot towards the pavement
 };
 
 /// The job sites of map 1 (the city) and map 2 (the coast), in map-local metres.
-const std::vector<JobSiteSpec>& CityJobSites();
-const std::vector<JobSiteSpec>& CoastJobSites();
+const std::vector<JobSitePlace>& CityJobSites();
+const std::vector<JobSitePlace>& CoastJobSites();
 
 /// Poses a primitive passenger's bones from its animator's state by name (the renderer poses no
 /// skinned meshes) and dresses its parts in the skin and hair the renderer holds. A pose pasted
@@ -115,8 +115,8 @@ engine::Rect JobSiteViewRect();
 void BuildJobHud(engine::Scene& scene, MishMan& jobs);
 void BuildPassengers(engine::Scene& scene, engine::Transform* parent);
 void BuildPassengerVoices(engine::Scene& scene);
-/// The sites of `specs` under `map` ("Fires" holds them), handed to `jobs` while `map` is active.
+/// The sites of `places` under `map` ("Fires" holds them), handed to `jobs` while `map` is active.
 std::vector<FireGroupHandler*> BuildJobSites(engine::Scene& scene, engine::SceneObject* map, MishMan& jobs,
-                                             const std::vector<JobSiteSpec>& specs);
+                                             const std::vector<JobSitePlace>& places);
 
 }  // namespace content

@@ -22,6 +22,9 @@ class AdMob_Manager : public engine::Behaviour {
   std::array<bool, kInterstitialSlots> intIsReady{};
   std::array<bool, kInterstitialSlots> intIsLoading{};
   std::array<bool, kInterstitialSlots> intWantedVisible{};
+  static constexpr int kRewardSlots = 1;
+  /// Per rewarded slot: an ad is loaded and not yet shown. Not built yet: nothing loads one.
+  std::array<bool, kRewardSlots> rewardIsReady{};
 
   bool enableAdMob = true;
   bool hasPurchasedAdRemoval = false;

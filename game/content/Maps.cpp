@@ -15,6 +15,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/content/Traffic.h"
+#include "game/content/JobsContent.h"
 #include "game/controls/CameraManager.h"
 
 namespace content {
@@ -319,6 +320,7 @@ void BuildMapWorlds(engine::Scene& scene) {
   if (coast) BuildCoastMap(scene, coast);
   else engine::Log::Warning("content", "no Map2 root, coast not built");
   BuildTraffic(scene);
+  BuildJobs(scene);
 
   SceneObject* sun = scene.CreateObject("Sun");
   sun->transform()->SetEulerAngles({50, -30, 0});

@@ -37,10 +37,12 @@
 #include "game/jobs/LevelPassedScreen.h"
 #include "game/jobs/MishMan.h"
 #include "game/jobs/NagManager.h"
+#include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
 #include "game/jobs/RefuelScreen.h"
 #include "game/jobs/RefuelingButton.h"
 #include "game/jobs/StuntManager.h"
+#include "game/jobs/TipUpdate.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/vehicles/FlightHandler.h"
 #include "game/vehicles/FlightMonitor.h"
@@ -95,6 +97,11 @@ void ResetInstances() {
   MishMan::Instance = nullptr;
   NagManager::self = nullptr;
   PedSounds::Instance = nullptr;
+  PedGenerator::Instance = nullptr;
+  StuntManager::Instance = nullptr;
+  StuntManager::lastCarriedPedestrian = nullptr;
+  TipUpdate::Instance = nullptr;
+  ControllerStopTimer::self = nullptr;
   RefuelScreen::self = nullptr;
   RefuelingButton::Instance = nullptr;
   StuntManager::Instance = nullptr;
@@ -127,6 +134,8 @@ void ResetSwitches() {
   CashManager::cachedVal = 0;
   FlightHandler::selectedWing = 0;
   VehicleManager::shuffleTarg = 0;
+  TipUpdate::labelAlpha = 0;
+  ExtraTimeHandler::processingReward = false;
 
   PoolManager::pooledNames.clear();
   PoolManager::pooledObjects.clear();

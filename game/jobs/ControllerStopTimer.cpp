@@ -1,10 +1,17 @@
 #include "game/jobs/ControllerStopTimer.h"
 
-// Not built yet: nothing publishes `self` or counts the hold down; both come with the job
-// manager's work. The two statics already answer as the job manager will rely on.
+#include "engine/core/Time.h"
 
 void ControllerStopTimer::SetStopTime(float seconds) {
   if (self) self->stopTimer = seconds;
 }
 
 bool ControllerStopTimer::DoStopController() { return self && self->stopTimer > 0; }
+
+void ControllerStopTimer::Update() {
+  self = this;
+  if (stopTimer > 0) {
+    stopTimer -= engine::Time::deltaTime();
+    if (stopTimer < 0) stopTimer = 0;
+  }
+}

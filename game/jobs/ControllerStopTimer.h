@@ -1,7 +1,7 @@
 #pragma once
-// ControllerStopTimer: the boarding hold. While time remains the player's vehicle is held
-// still. Declared with the members the vehicles read; the countdown comes with the job
-// manager's own work.
+// ControllerStopTimer: the boarding hold. While time remains the player's vehicle is held still
+// (the vehicle input and the navigation agent read DoStopController); the job manager sets the
+// hold when a passenger boards or leaves.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -10,9 +10,10 @@ class ControllerStopTimer : public engine::Behaviour {
   ENGINE_COMPONENT(ControllerStopTimer)
 
  public:
+  /// Set on this timer's first frame, so the hold is known only from then on.
   static engine::Ref<ControllerStopTimer> self;
 
-  float stopTimer = 0;  // s
+  float stopTimer = 0;  // s of hold left
 
   ControllerStopTimer() = default;
 
@@ -20,6 +21,9 @@ class ControllerStopTimer : public engine::Behaviour {
   static void SetStopTime(float seconds);
   /// True while the timer exists and time remains.
   static bool DoStopController();
+
+ protected:
+  void Update() override;
 };
 
 inline engine::Ref<ControllerStopTimer> ControllerStopTimer::self;

@@ -120,9 +120,9 @@ class VehicleManager : public MonoBase {
   bool hasBoughtIfRequired(int id);
 
   /// A traffic car or pedestrian the player hit: a voice line, and at most every 25 s a fine.
-  void PlayerCollisionRegistered(engine::SceneObject* other);
+  virtual void PlayerCollisionRegistered(engine::SceneObject* other);
   /// The active vehicle's velocities back to the last snapshot.
-  void RestoreLastPlayerVelocities();
+  virtual void RestoreLastPlayerVelocities();
 
   // Sirens.
   bool IsActiveVehicleSirenOn() const;

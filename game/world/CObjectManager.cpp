@@ -9,3 +9,7 @@ void CObjectManager::Awake() {
 
 // Not built yet: there are no cells to take the fences from, so only the removal is marked done.
 void CObjectManager::DeleteFenceColliders() { deletedFenceColliders = true; }
+
+// Not built yet: there are no cells for a camera to keep on.
+void CObjectManager::addCamera(engine::Camera* /*inCam*/) {}
+void CObjectManager::removeCamera(engine::Camera* /*inCam*/) {}

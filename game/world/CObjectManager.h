@@ -5,6 +5,10 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
+namespace engine {
+class Camera;
+}
+
 class CObjectManager : public engine::Behaviour {
   ENGINE_COMPONENT(CObjectManager)
 
@@ -18,6 +22,10 @@ class CObjectManager : public engine::Behaviour {
   /// Removes the knock-down fences from the cells, once per run. Not built yet: only marks the
   /// removal as done.
   static void DeleteFenceColliders();
+  /// Keeps the cells around a job site's camera on. Not built yet: does nothing.
+  void addCamera(engine::Camera* inCam);
+  /// Stops doing so. Not built yet: does nothing.
+  void removeCamera(engine::Camera* inCam);
 
  protected:
   void Awake() override;

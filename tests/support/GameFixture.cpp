@@ -37,16 +37,19 @@
 #include "game/jobs/LevelPassedScreen.h"
 #include "game/jobs/MishMan.h"
 #include "game/jobs/NagManager.h"
+#include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
 #include "game/jobs/RefuelScreen.h"
 #include "game/jobs/RefuelingButton.h"
 #include "game/jobs/StuntManager.h"
+#include "game/jobs/TipUpdate.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/vehicles/FlightHandler.h"
 #include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/WingStateHandler.h"
 #include "game/vehicles/physics/VehicleController.h"
+#include "game/world/AICarGenerator.h"
 #include "game/world/CObjectManager.h"
 #include "game/world/PopulationManager.h"
 #include "game/world/TrafficLaneManager.h"
@@ -94,9 +97,13 @@ void ResetInstances() {
   MishMan::Instance = nullptr;
   NagManager::self = nullptr;
   PedSounds::Instance = nullptr;
+  PedGenerator::Instance = nullptr;
+  StuntManager::Instance = nullptr;
+  StuntManager::lastCarriedPedestrian = nullptr;
+  TipUpdate::Instance = nullptr;
+  ControllerStopTimer::self = nullptr;
   RefuelScreen::self = nullptr;
   RefuelingButton::Instance = nullptr;
-  StuntManager::Instance = nullptr;
   ControllerStopTimer::self = nullptr;
 
   IAS_Manager::Instance = nullptr;
@@ -106,6 +113,7 @@ void ResetInstances() {
   FlightHandler::Instance = nullptr;
   Tandrel::VehicleController::current = nullptr;
 
+  AICarGenerator::Instance = nullptr;
   CObjectManager::Instance = nullptr;
   PopulationManager::Instance = nullptr;
   TrafficLaneManager::Instance = nullptr;
@@ -130,6 +138,8 @@ void ResetSwitches() {
   ExtraTimeHandler::isShowing = false;
   FlightHandler::selectedWing = 0;
   VehicleManager::shuffleTarg = 0;
+  TipUpdate::labelAlpha = 0;
+  ExtraTimeHandler::processingReward = false;
 
   PoolManager::pooledNames.clear();
   PoolManager::pooledObjects.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
 #include "game/ads/AdMob_Manager.h"
@@ -64,9 +65,10 @@ class RecordingTraffic : public TrafficLaneManager, public Recorder {
   int succeedEvery = 1;
   RecordingTraffic() = default;
   void SetActiveMap(int id) override { Record("Traffic.SetActiveMap " + std::to_string(id)); }
+  /// The stand-in has no network: despawning only empties the count.
   void DespawnAllTraffic() override {
     Record("Traffic.DespawnAll");
-    TrafficLaneManager::DespawnAllTraffic();
+    TotalAIVehicles = 0;
   }
   void SpawnRandomTrafficVehicle(int, int) override {
     ++spawnAttempts;
@@ -84,6 +86,10 @@ class RecordingVehicles : public VehicleManager, public Recorder {
   void SimpleSpawn(const std::string& source, SpawnLoc, int) override { Record("Vehicles.Spawn " + source); }
   void SaveDriveDistance() override { Record("Vehicles.SaveDriveDistance"); }
   bool HasActiveVehicleGotSiren() override { return hasSiren; }
+  void PlayerCollisionRegistered(engine::SceneObject* other) override {
+    Record("Vehicles.PlayerCollision " + (other ? other->name() : std::string("none")));
+  }
+  void RestoreLastPlayerVelocities() override { Record("Vehicles.RestoreVelocities"); }
 };
 
 class RecordingTilt : public AccelerometerManager, public Recorder {

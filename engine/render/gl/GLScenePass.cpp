@@ -351,10 +351,8 @@ void ScenePass::DrawDynamic(const std::vector<float>& vertices, SceneStats& stat
 SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
   SceneStats stats;
   Camera* camera = Camera::main();
-  if (!camera) {
-    auto all = Camera::allCameras();
-    if (!all.empty()) camera = all.front();
-  }
+  std::vector<Camera*> all = Camera::allCameras();
+  if (!camera && !all.empty()) camera = all.front();
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -362,13 +360,38 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
   glClearColor(sky.r, sky.g, sky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!camera) return stats;
+  DrawView(runtime, *camera, width, height, stats);
 
-  const Rect r = camera->rect;
+  // Cameras in front of the main one draw over their part of the screen, lowest depth first.
+  std::vector<Camera*> overlays;
+  for (Camera* other : all)
+    if (other != camera && other->depth > camera->depth) overlays.push_back(other);
+  std::stable_sort(overlays.begin(), overlays.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (Camera* overlay : overlays) {
+    const Rect r = overlay->rect;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(r.x * width), static_cast<GLint>(r.y * height), static_cast<GLsizei>(r.width * width),
+              static_cast<GLsizei>(r.height * height));
+    glDepthMask(GL_TRUE);
+    const Color back = overlay->backgroundColor;
+    glClearColor(back.r, back.g, back.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    DrawView(runtime, *overlay, width, height, stats);
+  }
+  glViewport(0, 0, width, height);
+  if (++m_frame % 300 == 0) SweepMeshes();
+  return stats;
+}
+
+void ScenePass::DrawView(Runtime& runtime, Camera& camera, int width, int height, SceneStats& stats) {
+  const Rect r = camera.rect;
   glViewport(static_cast<GLint>(r.x * width), static_cast<GLint>(r.y * height), static_cast<GLsizei>(r.width * width),
              static_cast<GLsizei>(r.height * height));
-  View view{camera, camera->projectionMatrix() * camera->worldToCameraMatrix(), camera->transform()->position(),
-            camera->transform()->right(), camera->transform()->up()};
-  BeginView(runtime, view, sky);
+  View view{&camera, camera.projectionMatrix() * camera.worldToCameraMatrix(), camera.transform()->position(),
+            camera.transform()->right(), camera.transform()->up()};
+  BeginView(runtime, view, camera.backgroundColor);
 
   m_opaque.clear();
   m_transparent.clear();
@@ -388,9 +411,6 @@ SceneStats ScenePass::Draw(Runtime& runtime, int width, int height) {
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
-  glViewport(0, 0, width, height);
-  if (++m_frame % 300 == 0) SweepMeshes();
-  return stats;
 }
 
 void ScenePass::BeginView(Runtime& runtime, const View& view, const Color& sky) {

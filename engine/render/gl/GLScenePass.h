@@ -57,7 +57,8 @@ class ScenePass {
   const std::string& error() const { return m_error; }
 
   /// Clears the target and draws the main camera's view into it (the sky colour only when
-  /// there is no camera).
+  /// there is no camera), then the view of each enabled camera of a higher depth over its own
+  /// part of the target (a picture in the picture), lowest depth first.
   SceneStats Draw(Runtime& runtime, int width, int height);
 
  private:
@@ -80,6 +81,8 @@ class ScenePass {
     Matrix4x4 viewProj;
     Vector3 position, right, up;
   };
+  /// One camera's view into its part of the target.
+  void DrawView(Runtime& runtime, Camera& camera, int width, int height, SceneStats& stats);
   void BeginView(Runtime& runtime, const View& view, const Color& sky);
   void Collect(Runtime& runtime, const View& view, std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent,
                std::vector<LineRenderer*>& lines);

@@ -455,15 +455,15 @@ TEST_F(GameManagerTest, WalkingAndDrivingSwitchHudCameraPlayerAndTraffic) {
   EXPECT_TRUE(game().Hose->activeSelf());
   EXPECT_EQ(player->pos(), (engine::Vector3{3, 0, 5}));
   EXPECT_TRUE(calls.Has("Sound 7")) << "ExitVehicle";
-  ASSERT_EQ(traffic->monitoredTransforms.size(), 1u);
-  EXPECT_EQ(traffic->monitoredTransforms[0].get(), player->CameraTransform.get());
+  ASSERT_EQ(traffic->TrafficMonitoredTransforms.size(), 1u);
+  EXPECT_EQ(traffic->TrafficMonitoredTransforms[0].get(), player->CameraTransform.get());
 
   game().SetVehicleMode(true);
   EXPECT_TRUE(game().VehicleModeUI[0]->activeSelf());
   EXPECT_FALSE(playerObject->activeSelf());
   EXPECT_EQ(camera->CurrentCameraMode, CameraManager::CameraMode::IngameDriving);
   EXPECT_TRUE(calls.Has("Sound 6")) << "EnterVehicle";
-  EXPECT_TRUE(traffic->monitoredTransforms.empty());
+  EXPECT_TRUE(traffic->TrafficMonitoredTransforms.empty());
 }
 
 // --- Control settings -----------------------------------------------------------------------

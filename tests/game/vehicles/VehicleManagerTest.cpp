@@ -43,8 +43,8 @@ TEST_F(VehicleManagerTest, SpawnsAtTheGarageOrTheWorldPoseAndSettlesTheFreshClon
   EXPECT_EQ(first->transform()->position(), garage->spawnPoint->transform()->position());
   EXPECT_EQ(fw.save->PlayerAnalytics.LastSelectedVehicleID, car);
   EXPECT_EQ(camera->ActiveFollowTarget.get(), first->myBody.get());
-  ASSERT_EQ(traffic->monitoredTransforms.size(), 1u);
-  EXPECT_EQ(traffic->monitoredTransforms[0].get(), first->transform());
+  ASSERT_EQ(traffic->TrafficMonitoredTransforms.size(), 1u);
+  EXPECT_EQ(traffic->TrafficMonitoredTransforms[0].get(), first->transform());
 
   // Weightless and kinematic until the first physics step after the end of its spawn frame.
   engine::Rigidbody* body = first->myBody.get();
@@ -67,8 +67,8 @@ TEST_F(VehicleManagerTest, SpawnsAtTheGarageOrTheWorldPoseAndSettlesTheFreshClon
   engine::Ref<VehicleHandler> old = first;
   Step(1);
   EXPECT_FALSE(old) << "destroyed at the end of the frame";
-  ASSERT_EQ(traffic->monitoredTransforms.size(), 1u);
-  EXPECT_EQ(traffic->monitoredTransforms[0].get(), second->transform());
+  ASSERT_EQ(traffic->TrafficMonitoredTransforms.size(), 1u);
+  EXPECT_EQ(traffic->TrafficMonitoredTransforms[0].get(), second->transform());
 
   // GARAGE and WORLD by name; another roster entry.
   vehicles->SimpleSpawn("garage", SpawnLoc::GARAGE, bike);

@@ -2,7 +2,7 @@
 // renderer: the menu over the city as started, and each map in play. Besides wall time, each case
 // counts the CPU time of the whole process (the software renderer's threads included) per
 // megapixel drawn, over the whole frame and over drawing alone; fix LP_NUM_THREADS to compare
-// runs. ZINDLE_BENCH_SHOTS=<folder> writes each case's last frame there as a PNG.
+// runs. ZINDLE_BENCH_SHOTS=<folder> writes the last warm-up frame of each case there as a PNG.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kWarmUpFrames = 30;
 
 // The runtime of the program without its window: its systems, a store, the default scene on its menu.
 void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font) {
@@ -93,6 +94,14 @@ void BM_DrawnScene(benchmark::State& state, int map, const char* shotName) {
   auto renderer = std::make_shared<engine::GLRenderer>(*context, font);
   StartDefaultScene(runtime, font);
   if (map >= 0 && !EnterMap(runtime, map, state)) return;
+  // Warm up past shader compiles and the renderer's first frames; the last of them is the shot,
+  // the same frame in every run.
+  for (int i = 0; i < kWarmUpFrames; ++i) {
+    runtime.Frame(1.0 / 60);
+    renderer->CaptureNextFrame();
+    renderer->DrawFrame(runtime, false);
+  }
+  WriteShot(renderer->capturedImage(), shotName);
   double drawCpu = 0;
   const double start = ProcessCpuSeconds();
   for (auto _ : state) {
@@ -111,7 +120,6 @@ void BM_DrawnScene(benchmark::State& state, int map, const char* shotName) {
   }
   state.counters["draw_calls"] = renderer->stats().drawCalls;
   state.counters["triangles"] = renderer->stats().triangles;
-  WriteShot(renderer->capturedImage(), shotName);
 }
 
 BENCHMARK_CAPTURE(BM_DrawnScene, menu, -1, "menu")->Unit(benchmark::kMillisecond);

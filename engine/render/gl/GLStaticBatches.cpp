@@ -13,8 +13,6 @@
 namespace engine::gl {
 namespace {
 
-constexpr int kSweepFrames = 300;
-
 struct Cell {
   int x = 0, z = 0;
 };
@@ -56,7 +54,9 @@ void StaticBatches::Release(Chunk& chunk) {
 
 void StaticBatches::BeginFrame(int frame) {
   m_frame = frame;
-  m_batchedThisFrame = 0;
+  // Renderers join at most every few frames, so a stream of them settling one after another
+  // does not rebuild a chunk every frame.
+  m_joinThisFrame = m_frame - m_lastJoin >= kSettleFrames;
 }
 
 bool StaticBatches::Unchanged(const Track& track, const Renderer& renderer, const Mesh& mesh,
@@ -100,7 +100,7 @@ bool StaticBatches::Offer(Renderer& renderer, const std::shared_ptr<Mesh>& mesh,
     return false;
   }
   if (track.member < 0) {
-    if (++track.stillFrames < kSettleFrames) return false;
+    if (++track.stillFrames < kSettleFrames || !m_joinThisFrame) return false;
     Member member;
     member.renderer = &renderer;
     member.mesh = mesh;
@@ -112,7 +112,6 @@ bool StaticBatches::Offer(Renderer& renderer, const std::shared_ptr<Mesh>& mesh,
     m_settled.push_back(track.member);
   }
   m_members[static_cast<std::size_t>(track.member)].shownFrame = m_frame;
-  ++m_batchedThisFrame;
   return true;
 }
 
@@ -250,6 +249,7 @@ void StaticBatches::DropEmptyChunks() {
 }
 
 void StaticBatches::Update() {
+  if (!m_settled.empty()) m_lastJoin = m_frame;
   for (int id : m_settled) Join(id);
   m_settled.clear();
   for (auto& chunk : m_chunks)

@@ -28,10 +28,13 @@ namespace engine::gl {
 
 class StaticBatches {
  public:
-  /// Frames a renderer must stay unchanged before it is batched.
+  /// Frames a renderer must stay unchanged before it is batched (and between two rounds of
+  /// renderers joining).
   static constexpr int kSettleFrames = 10;
   /// Side of the grid cells that split batches into chunks, m.
   static constexpr float kCellSize = 128;
+  /// Frames between tidy-ups, which forget destroyed renderers and rebuild chunks without them.
+  static constexpr int kSweepFrames = 300;
 
   /// Runs of indices, as glMultiDrawElements takes them.
   struct Runs {
@@ -72,7 +75,8 @@ class StaticBatches {
   void BeginFrame(int frame);
   /// Offers a mesh renderer the view shows this frame, with its mesh and world matrix; true when
   /// the batches draw it this frame (then it needs no draw of its own). `batchable` says whether
-  /// it may join (a static mesh, opaque materials).
+  /// it may join: a mesh not marked dynamic under one opaque material (a renderer of several
+  /// draws the mesh once per material, the last on top, and stays on its own).
   bool Offer(Renderer& renderer, const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, bool batchable);
   /// Builds what settled this frame; call after the last Offer and before Runs.
   void Update();
@@ -80,8 +84,6 @@ class StaticBatches {
   const std::vector<std::unique_ptr<Chunk>>& chunks() const { return m_chunks; }
   /// The runs of `chunk` whose renderers are shown this frame, appended to `out`; false when none.
   bool ShownRuns(const Chunk& chunk, Runs& out) const;
-  /// Renderers drawn through the batches this frame.
-  int batchedThisFrame() const { return m_batchedThisFrame; }
 
  private:
   struct Member {
@@ -130,7 +132,8 @@ class StaticBatches {
   std::vector<std::unique_ptr<Chunk>> m_chunks;
   std::unordered_map<CellKey, Chunk*, CellHash> m_cells;
   int m_frame = 0;
-  int m_batchedThisFrame = 0;
+  int m_lastJoin = -kSettleFrames;
+  bool m_joinThisFrame = true;
 };
 
 }  // namespace engine::gl

@@ -126,7 +126,8 @@ TEST_F(StaticBatchTest, ABatchedGroupDrawsAsItsPartsDid) {
 }
 
 // A batched renderer that moves leaves the batch and is drawn where it now is; one that is
-// switched off is left out of its batch's draw, and the rest of the batch still draws.
+// switched off or destroyed is left out of its batch's draw, and the rest of the batch still
+// draws.
 TEST_F(StaticBatchTest, RenderersThatMoveOrSwitchOffLeaveTheirBatch) {
   auto brickish = [](Rgb p) { return p.r > p.g + 40 && p.r > p.b + 40; };
   auto face = [&](engine::SceneObject* o) { return o->transform()->position() - Vector3(0, 0, 0.5f); };
@@ -151,6 +152,35 @@ TEST_F(StaticBatchTest, RenderersThatMoveOrSwitchOffLeaveTheirBatch) {
   bricks[0]->transform()->SetPosition(Yard(-6, 0.5f, 6));
   bricks[3]->SetActive(true);
   EXPECT_LE(DifferingPixels(Settle(), settled, 1), 20);
+
+  // A destroyed one is gone from the next frame on.
+  const Vector3 last = face(bricks[4]);
+  runtime.scene().DestroyImmediate(bricks[4]);
+  EXPECT_FALSE(brickish(Seen(Capture(), last)));
+}
+
+// Across the tidy-up that forgets destroyed renderers and rebuilds chunks without them, the
+// batches keep drawing what is left, and take in new renderers in the freed places.
+TEST_F(StaticBatchTest, BatchesStayRightAcrossTheirTidyUp) {
+  engine::RgbaImage settled = Settle();
+  std::vector<Vector3> places;
+  for (engine::SceneObject* b : bricks) places.push_back(b->transform()->position());
+  for (std::size_t i = 0; i < bricks.size(); i += 2) runtime.scene().DestroyImmediate(bricks[i]);
+  for (int i = 0; i < engine::gl::StaticBatches::kSweepFrames; ++i) Capture();
+  EXPECT_EQ(renderer->stats().renderersBatched, 9 - 3);
+  auto brick = std::make_shared<engine::Material>();
+  brick->color = Color(0.75f, 0.35f, 0.3f, 1);
+  runtime.Build([&](engine::Scene& scene) {
+    for (std::size_t i = 0; i < places.size(); i += 2) {
+      engine::SceneObject* o = Add(scene, engine::PrimitiveType::Cube, brick, places[i]);
+      if (i == 2) {
+        o->transform()->SetEulerAngles({0, 30, 0});
+        o->transform()->SetLocalScale({1, 2, 0.5f});
+      }
+    }
+  });
+  EXPECT_LE(DifferingPixels(Settle(), settled, 1), 20) << "the same picture, from new renderers";
+  EXPECT_EQ(renderer->stats().renderersBatched, 9);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GLSceneShaders.h"
 
+#include "engine/core/Log.h"
+
 namespace engine::gl {
 namespace {
 
@@ -161,8 +163,10 @@ SceneProgram* SceneShaders::Get(const SceneShaderKey& key) {
     program->fog = loc("uFog");
     program->fogColor = loc("uFogColor");
   }
-  // A program that failed stays in the map as a null one, so it is not built again every draw.
+  // A program that failed stays in the map as a null one, so it is not built again every draw;
+  // what it would have drawn is skipped.
   SceneProgram* out = program->id ? program.get() : nullptr;
+  if (!out) Log::Error("render", "a scene program did not build: " + m_error);
   m_programs.emplace(key, std::move(program));
   return out;
 }

@@ -120,7 +120,8 @@ void GLRenderer::DrawFrame(Runtime& runtime, bool present) {
   GLOverlayCanvas canvas(d.ui, w, h);
   for (const std::shared_ptr<GLOverlay>& overlay : d.overlays) overlay->Draw(runtime, canvas);
   int uiCalls = d.ui.End();
-  m_stats = {scene.drawCalls + uiCalls, scene.triangles + d.ui.quads() * 2, items};
+  m_stats = {scene.drawCalls + uiCalls, scene.triangles + d.ui.quads() * 2, items, scene.renderersDrawn,
+             scene.renderersCulled, scene.renderersBatched, scene.batchDraws};
 
   if (m_captureNext) {
     m_captureNext = false;

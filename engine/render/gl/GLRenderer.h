@@ -26,6 +26,13 @@ struct RenderStats {
   int drawCalls = 0;
   int triangles = 0;
   int uiItems = 0;
+  /// Renderers of the 3D view (meshes and lines) drawn, and those left out: off the camera's
+  /// culling mask, past their layer's cull distance or outside the view.
+  int renderersDrawn = 0;
+  int renderersCulled = 0;
+  /// Of those drawn, the ones drawn through static batches, and the draws the batches took.
+  int renderersBatched = 0;
+  int batchDraws = 0;
 };
 
 class GLRenderer final : public RuntimeSystem {

@@ -28,24 +28,26 @@ void main() {
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 })";
 
-const char* kFragment = R"(#version 330 core
+// Built twice: with GLYPHS for text batches, without for the rest, so pictures do not pay for
+// the glyph footprint's sixteen samples (a software rasteriser runs both sides of a branch).
+const char* kFragment = R"(
 in vec2 vUv; in vec4 vColor; in vec4 vClip; in vec2 vSoft; in float vMode; in vec2 vPos;
 uniform sampler2D uTexture;
 out vec4 outColor;
 void main() {
   vec4 t;
-  if (vMode > 0.5) {
-    // Glyphs are baked large and drawn small: average coverage over the pixel's footprint so
-    // thin strokes do not fall between samples.
-    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
-    float coverage = 0.0;
-    for (int j = 0; j < 4; ++j)
-      for (int i = 0; i < 4; ++i)
-        coverage += texture(uTexture, vUv + dx * ((float(i) + 0.5) / 4.0 - 0.5) + dy * ((float(j) + 0.5) / 4.0 - 0.5)).r;
-    t = vec4(1.0, 1.0, 1.0, coverage / 16.0);
-  } else {
-    t = texture(uTexture, vUv);
-  }
+#ifdef GLYPHS
+  // Glyphs are baked large and drawn small: average coverage over the pixel's footprint so
+  // thin strokes do not fall between samples.
+  vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+  float coverage = 0.0;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      coverage += texture(uTexture, vUv + dx * ((float(i) + 0.5) / 4.0 - 0.5) + dy * ((float(j) + 0.5) / 4.0 - 0.5)).r;
+  t = vec4(1.0, 1.0, 1.0, coverage / 16.0);
+#else
+  t = texture(uTexture, vUv);
+#endif
   vec4 c = t * vColor;
   if (vClip.x <= vClip.z) {
     float fx = min(vPos.x - vClip.x, vClip.z - vPos.x);
@@ -151,9 +153,13 @@ GLuint SpriteSheet::Texture() {
 // ---------------------------------------------------------------------------------------------
 
 UiPass::UiPass() {
-  m_program = BuildProgram(kVertex, kFragment, m_error);
-  if (!m_program) return;
+  const std::string pictures = std::string("#version 330 core\n") + kFragment;
+  const std::string glyphs = std::string("#version 330 core\n#define GLYPHS\n") + kFragment;
+  m_program = BuildProgram(kVertex, pictures.c_str(), m_error);
+  if (m_program) m_glyphProgram = BuildProgram(kVertex, glyphs.c_str(), m_error);
+  if (!m_glyphProgram) return;
   m_screenLoc = glGetUniformLocation(m_program, "uScreen");
+  m_glyphScreenLoc = glGetUniformLocation(m_glyphProgram, "uScreen");
   glGenVertexArrays(1, &m_vao);
   glGenBuffers(1, &m_vbo);
   glBindVertexArray(m_vao);
@@ -180,6 +186,7 @@ UiPass::~UiPass() {
   if (m_vbo) glDeleteBuffers(1, &m_vbo);
   if (m_vao) glDeleteVertexArrays(1, &m_vao);
   if (m_program) glDeleteProgram(m_program);
+  if (m_glyphProgram) glDeleteProgram(m_glyphProgram);
 }
 
 GLuint UiPass::FontTexture() {
@@ -213,9 +220,10 @@ void UiPass::Begin(int width, int height) {
 void UiPass::Quad(GLuint texture, float mode, const Vector2 (&px)[4], const Vector2 (&uv)[4], const Color& c,
                   const PixelClip& clip) {
   if (c.a <= 0.0f) return;
-  if (texture != m_batchTexture) {
+  if (texture != m_batchTexture || mode != m_batchMode) {
     Flush();
     m_batchTexture = texture;
+    m_batchMode = mode;
   }
   float cx0 = clip.on ? clip.x0 : 1, cx1 = clip.on ? clip.x1 : 0;
   static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
@@ -227,8 +235,9 @@ void UiPass::Quad(GLuint texture, float mode, const Vector2 (&px)[4], const Vect
 
 void UiPass::Flush() {
   if (m_vertices.empty()) return;
-  glUseProgram(m_program);
-  glUniform2f(m_screenLoc, static_cast<float>(m_width), static_cast<float>(m_height));
+  const bool glyphs = m_batchMode > 0.5f;
+  glUseProgram(glyphs ? m_glyphProgram : m_program);
+  glUniform2f(glyphs ? m_glyphScreenLoc : m_screenLoc, static_cast<float>(m_width), static_cast<float>(m_height));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m_batchTexture);
   glBindVertexArray(m_vao);

@@ -58,7 +58,7 @@ class UiPass {
  public:
   UiPass();
   ~UiPass();
-  bool ok() const { return m_program != 0; }
+  bool ok() const { return m_program != 0 && m_glyphProgram != 0; }
   const std::string& error() const { return m_error; }
 
   void SetFont(std::shared_ptr<const TrueTypeFont> font) { m_font = std::move(font); }
@@ -99,14 +99,15 @@ class UiPass {
   GLuint TextureOf(const UIDrawItem& item);
 
   std::string m_error;
-  GLuint m_program = 0, m_vao = 0, m_vbo = 0;
-  GLint m_screenLoc = -1;
+  GLuint m_program = 0, m_glyphProgram = 0, m_vao = 0, m_vbo = 0;
+  GLint m_screenLoc = -1, m_glyphScreenLoc = -1;
   GLuint m_white = 0, m_fontTexture = 0;
   std::shared_ptr<const TrueTypeFont> m_font;
   SpriteSheet m_sprites;
   TextureCache* m_textureCache = nullptr;
   std::vector<Vertex> m_vertices;
   GLuint m_batchTexture = 0;
+  float m_batchMode = 0;
   int m_width = 1, m_height = 1;
   int m_drawCalls = 0;
   int m_quadCount = 0;

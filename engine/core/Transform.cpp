@@ -211,8 +211,7 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 
 int Transform::GetSiblingIndex() const {
   if (!m_parent) return sceneObject()->RootIndex();
-  auto it = std::find(m_parent->m_children.begin(), m_parent->m_children.end(), this);
-  return static_cast<int>(it - m_parent->m_children.begin());
+  return m_siblingIndex;
 }
 
 void Transform::SetSiblingIndex(int index) {
@@ -221,9 +220,11 @@ void Transform::SetSiblingIndex(int index) {
     return;
   }
   auto& list = m_parent->m_children;
-  list.erase(std::find(list.begin(), list.end(), this));
+  const int at = m_siblingIndex;
+  list.erase(list.begin() + at);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  for (int i = std::min(at, index); i < static_cast<int>(list.size()); ++i) list[static_cast<std::size_t>(i)]->m_siblingIndex = i;
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -108,6 +108,7 @@ class Transform final : public Component {
   Vector3 m_localScale{1, 1, 1};
   Transform* m_parent = nullptr;          // hierarchy links are kept by the scene, never dangling
   std::vector<Transform*> m_children;
+  int m_siblingIndex = 0;  // place among the parent's children, or among the scene's roots
 
   mutable bool m_dirty = true;
   mutable Matrix4x4 m_localToWorld;

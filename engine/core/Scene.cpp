@@ -24,8 +24,6 @@ void Guarded(const Component& c, const char* what, F&& f) {
   }
 }
 
-constexpr std::uint8_t kSkipUpdate = 1, kSkipFixed = 2, kSkipLate = 4;
-
 bool OrderLess(int ao, std::int64_t as, int bo, std::int64_t bs) { return ao != bo ? ao < bo : as < bs; }
 
 struct LayerTable {
@@ -121,6 +119,22 @@ SceneObject* Scene::Template(std::string_view name) const {
 
 std::vector<SceneObject*> Scene::RootObjects() const { return m_roots; }
 
+void Scene::ListMoved(Transform& t) {
+  t.m_moveListed = true;
+  t.m_moveSlot = static_cast<std::uint32_t>(m_movedTransforms.size());
+  m_movedTransforms.push_back(&t);
+}
+
+void Scene::TakeMovedTransforms(std::vector<Transform*>& out) {
+  out.clear();
+  for (Transform* t : m_movedTransforms)
+    if (t) {
+      t->m_moveListed = false;
+      out.push_back(t);
+    }
+  m_movedTransforms.clear();
+}
+
 // --- Hierarchy bookkeeping ------------------------------------------------------------------
 // Every transform knows its place among its siblings (or the roots), so that searches can put
 // what they find in hierarchy order without walking the hierarchy.
@@ -169,8 +183,17 @@ void Scene::SetRootIndexOf(SceneObject& o, int index) {
 }
 
 // --- Lifecycle ------------------------------------------------------------------------------
+Scene::ListEntry Scene::EntryOf(Behaviour& b) {
+  ListEntry e;
+  e.order = b.m_order;
+  e.started = b.m_flags.started;
+  e.sequence = b.m_sequence;
+  e.behaviour = &b;
+  return e;
+}
+
 void Scene::Insert(std::vector<ListEntry>& list, Behaviour& b) {
-  ListEntry e{b.m_order, b.m_sequence, &b};
+  const ListEntry e = EntryOf(b);
   auto it = std::upper_bound(list.begin(), list.end(), e, [](const ListEntry& x, const ListEntry& y) {
     return OrderLess(x.order, x.sequence, y.order, y.sequence);
   });
@@ -178,7 +201,7 @@ void Scene::Insert(std::vector<ListEntry>& list, Behaviour& b) {
 }
 
 void Scene::Remove(std::vector<ListEntry>& list, const Behaviour& b) {
-  ListEntry key{b.m_order, b.m_sequence, nullptr};
+  ListEntry key = EntryOf(const_cast<Behaviour&>(b));
   auto it = std::lower_bound(list.begin(), list.end(), key, [](const ListEntry& x, const ListEntry& y) {
     return OrderLess(x.order, x.sequence, y.order, y.sequence);
   });
@@ -194,7 +217,7 @@ void Scene::EnableBehaviour(Behaviour& b) {
   if (b.m_flags.enableCalled || b.IsDestroyed()) return;
   b.m_flags.enableCalled = true;
   if (m_walking)
-    m_added.push_back({b.m_order, b.m_sequence, &b});
+    m_added.push_back(EntryOf(b));
   else
     Insert(m_active, b);
   if (!b.m_flags.started) m_pendingStart.emplace_back(&b);
@@ -333,18 +356,27 @@ struct WalkGuard {
 
 // One walk of the active list; a behaviour whose phase method is the empty default is skipped
 // from then on.
-void Scene::RunPhase(std::uint8_t skipBit, bool Behaviour::Flags::*noPhase, void (Behaviour::*phase)(),
-                     const char* what) {
+void Scene::RunPhase(std::uint8_t skipBit, void (Behaviour::*phase)(), const char* what) {
   {
     WalkGuard walk(m_walking);
+    // How many entries ahead a behaviour's vtable is fetched: far enough to hide a miss when
+    // there are more behaviours than fit in the cache.
+    constexpr std::size_t kAhead = 32;
     const std::size_t n = m_active.size();
+    ListEntry* entries = m_active.data();  // the list does not reallocate during the walk
     for (std::size_t i = 0; i < n; ++i) {
-      if (m_active[i].skip & skipBit) continue;
-      Behaviour* b = m_active[i].behaviour;
-      if (!b || !b->m_flags.started) continue;
-      if (!(b->m_flags.*noPhase)) Guarded(*b, what, [&] { (b->*phase)(); });
-      // The list does not reallocate during the walk (additions wait in m_added).
-      if (b->m_flags.*noPhase) m_active[i].skip |= skipBit;
+      if (i + kAhead < n) __builtin_prefetch(entries[i + kAhead].behaviour);
+      ListEntry& e = entries[i];
+      if (e.skip & skipBit) continue;
+      Behaviour* b = e.behaviour;
+      if (!b) continue;
+      if (!e.started) {
+        if (!b->m_flags.started) continue;
+        e.started = true;
+      }
+      m_unusedPhaseOf = nullptr;
+      Guarded(*b, what, [&] { (b->*phase)(); });
+      if (m_unusedPhaseOf == b && m_unusedPhase == skipBit) e.skip |= skipBit;
     }
   }
   for (auto& e : m_added)
@@ -353,13 +385,13 @@ void Scene::RunPhase(std::uint8_t skipBit, bool Behaviour::Flags::*noPhase, void
 }
 
 void Scene::RunFixedUpdate() {
-  RunPhase(kSkipFixed, &Behaviour::Flags::noFixedUpdate, &Behaviour::FixedUpdate, "FixedUpdate");
+  RunPhase(kSkipFixed, &Behaviour::FixedUpdate, "FixedUpdate");
 }
 
-void Scene::RunUpdate() { RunPhase(kSkipUpdate, &Behaviour::Flags::noUpdate, &Behaviour::Update, "Update"); }
+void Scene::RunUpdate() { RunPhase(kSkipUpdate, &Behaviour::Update, "Update"); }
 
 void Scene::RunLateUpdate() {
-  RunPhase(kSkipLate, &Behaviour::Flags::noLateUpdate, &Behaviour::LateUpdate, "LateUpdate");
+  RunPhase(kSkipLate, &Behaviour::LateUpdate, "LateUpdate");
 }
 
 void Scene::ForEachActiveBehaviour(const std::function<void(Behaviour&)>& fn) {
@@ -512,6 +544,7 @@ void Scene::DestroyObjectNow(SceneObject& root) {
       std::erase(m_pendingAwake, c.get());
     }
     o->m_activeInHierarchy = false;
+    if (o->m_transform->m_moveListed) m_movedTransforms[o->m_transform->m_moveSlot] = nullptr;
     o->ReleaseHandle();
     if (o->m_isTemplate) std::erase_if(m_templates, [&](const auto& kv) { return kv.second == o; });
     Bury(*o);

@@ -108,6 +108,10 @@ class Scene {
   }
   /// Root objects in order (templates excluded).
   std::vector<SceneObject*> RootObjects() const;
+  /// The transforms that asked for it (Transform::ReportMoves) and moved since the last call,
+  /// each once, in the order they first moved; the list then starts again empty. One watcher
+  /// takes them: the physics world.
+  void TakeMovedTransforms(std::vector<Transform*>& out);
 
   // --- Build --------------------------------------------------------------------------------
   void BeginBuild();
@@ -135,15 +139,20 @@ class Scene {
  private:
   friend class SceneObject;
   friend class Behaviour;
+  friend class Transform;
 
+  // The walks read only these entries and each called behaviour's vtable, so that a frame of
+  // many behaviours streams through memory instead of visiting each behaviour's fields.
   struct ListEntry {
     int order;
-    std::int64_t sequence;
-    Behaviour* behaviour;  // null once removed; compacted at the end of the frame
     // Per-frame calls the behaviour does not override, learnt on their first call; kept here
     // so the walks skip them without touching the behaviour's memory.
     std::uint8_t skip = 0;
+    bool started = false;  // a copy of the behaviour's flag once it is set (it never clears)
+    std::int64_t sequence;
+    Behaviour* behaviour;  // null once removed; compacted at the end of the frame
   };
+  static constexpr std::uint8_t kSkipUpdate = 1, kSkipFixed = 2, kSkipLate = 4;
   struct Invocation {
     Ref<Behaviour> target;
     std::string name;
@@ -224,11 +233,17 @@ class Scene {
   /// Pre-order of the hierarchy, as a walk from the roots meets the components.
   static bool HierarchyLess(const Component* a, const Component* b);
   void RenumberRoots(std::size_t from);
+  void ListMoved(Transform& transform);
   static std::size_t IndexOf(const SceneObject& object, const Component& component);
   SceneObject* CloneTree(const SceneObject& original, Transform* parent);
 
-  void RunPhase(std::uint8_t skipBit, bool Behaviour::Flags::*noPhase, void (Behaviour::*phase)(),
-                const char* what);
+  void RunPhase(std::uint8_t skipBit, void (Behaviour::*phase)(), const char* what);
+  /// Called by Behaviour's own empty Update, FixedUpdate and LateUpdate.
+  void NoteUnusedPhase(const Behaviour& b, std::uint8_t skipBit) {
+    m_unusedPhaseOf = &b;
+    m_unusedPhase = skipBit;
+  }
+  static ListEntry EntryOf(Behaviour& b);
   static void Insert(std::vector<ListEntry>& list, Behaviour& b);
   static void Remove(std::vector<ListEntry>& list, const Behaviour& b);
   static void Compact(std::vector<ListEntry>& list);
@@ -244,11 +259,14 @@ class Scene {
   std::vector<TypeBucket> m_typeBuckets;
   std::unordered_map<const std::type_info*, std::uint32_t> m_bucketOfType;  // dynamic type -> bucket
   mutable std::unordered_map<const std::type_info*, TypeQuery> m_typeQueries;
+  std::vector<Transform*> m_movedTransforms;  // null where a listed one was destroyed
   std::unordered_map<std::string, SceneObject*> m_templates;
 
   std::vector<ListEntry> m_active;         // enabled behaviours on active objects, in order
   std::vector<ListEntry> m_added;          // enabled while m_active was being walked
   bool m_walking = false;
+  const Behaviour* m_unusedPhaseOf = nullptr;  // whose default per-frame call ran last
+  std::uint8_t m_unusedPhase = 0;
   bool m_activeDirty = false;
   std::vector<Ref<Behaviour>> m_pendingStart;
   std::vector<Component*> m_pendingAwake;  // components attached during a build

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void Transform::MarkDirty() {
   // reading its pose, so a dirty cache alone does not say the flags below are set.
   hasChanged = true;
   m_dirty = true;
+  if (m_reportMoves && !m_moveListed) sceneObject()->scene().ListMoved(*this);
   for (Transform* child : m_children) child->MarkDirty();
 }
 

@@ -85,47 +85,68 @@ void PhysicsWorld::Impl::SendExit(Collider& self, Collider* other, bool trigger,
 // --- Steps -------------------------------------------------------------------------------------
 namespace {
 
-/// Pushes poses that game code gave to transforms into the simulation.
-void PushTransforms(PhysicsWorld::Impl& w) {
-  for (auto [t, c] : w.watched) {
-    if (!t->hasChanged) continue;
-    ColliderState& s = *c;
-    if (s.owner) {
-      // A collider on a child of the body: moving it on the body reshapes the body.
-      if (t != s.owner->rb->transform() && !s.isWheel) {
-        t->hasChanged = false;
-        Transform* bt = s.owner->rb->transform();
-        const Quaternion inv = Quaternion::Inverse(bt->rotation());
-        const Vector3 rel = inv * (t->position() - bt->position());
-        const Quaternion relRot = inv * t->rotation();
-        if (!s.collider->isTrigger() && !SamePose(rel, relRot, s.lastPosition, s.lastRotation)) {
-          s.owner->compoundDirty = true;
-          w.needsFlush = true;
-        }
-        if (!SameVector(t->lossyScale(), s.lastScale)) {
-          s.shapeDirty = true;
-          s.owner->compoundDirty = true;
-          w.needsFlush = true;
-        }
-      }
-      continue;
-    }
-    if (s.isWheel || !s.object) continue;
-    Vector3 p;
-    Quaternion q;
-    WorldPose(*t, p, q);
-    if (!SameVector(t->lossyScale(), s.lastScale)) {
-      s.shapeDirty = true;
+enum class Pushed { Nothing, Taken, LookAgain };
+
+/// Pushes the pose game code gave to a collider's transform into the simulation.
+Pushed PushCollider(PhysicsWorld::Impl& w, Transform& t, ColliderState& s) {
+  if (s.owner) {
+    // A collider on a child of the body: moving it on the body reshapes the body.
+    if (&t == s.owner->rb->transform() || s.isWheel) return Pushed::Nothing;
+    Transform* bt = s.owner->rb->transform();
+    const Quaternion inv = Quaternion::Inverse(bt->rotation());
+    const Vector3 rel = inv * (t.position() - bt->position());
+    const Quaternion relRot = inv * t.rotation();
+    if (!s.collider->isTrigger() && !SamePose(rel, relRot, s.lastPosition, s.lastRotation)) {
+      s.owner->compoundDirty = true;
       w.needsFlush = true;
-      continue;  // rebuilt with its new pose in the flush
     }
-    if (!SamePose(p, q, s.lastPosition, s.lastRotation)) {
-      s.object->setWorldTransform(PhysicsWorld::Impl::ShapeWorld(s));
-      w.world.updateSingleAabb(s.object.get());
-      s.lastPosition = p;
-      s.lastRotation = q;
+    if (!SameVector(t.lossyScale(), s.lastScale)) {
+      s.shapeDirty = true;
+      s.owner->compoundDirty = true;
+      w.needsFlush = true;
     }
-    t->hasChanged = false;
+    return Pushed::Taken;
+  }
+  if (s.isWheel || !s.object) return Pushed::Nothing;
+  Vector3 p;
+  Quaternion q;
+  WorldPose(t, p, q);
+  if (!SameVector(t.lossyScale(), s.lastScale)) {
+    s.shapeDirty = true;
+    w.needsFlush = true;
+    return Pushed::LookAgain;  // rebuilt with its new pose in the flush
+  }
+  if (!SamePose(p, q, s.lastPosition, s.lastRotation)) {
+    s.object->setWorldTransform(PhysicsWorld::Impl::ShapeWorld(s));
+    w.world.updateSingleAabb(s.object.get());
+    w.WakeStatic(s);
+    s.lastPosition = p;
+    s.lastRotation = q;
+  }
+  return Pushed::Taken;
+}
+
+/// Pushes poses that game code gave to transforms into the simulation: the colliders' transforms
+/// that moved (the scene lists them) or that the last flush or step left to look at, then the
+/// bodies.
+void PushTransforms(PhysicsWorld::Impl& w, Scene& scene) {
+  scene.TakeMovedTransforms(w.moved);
+  w.moved.insert(w.moved.end(), w.recheck.begin(), w.recheck.end());
+  w.recheck.clear();
+  for (Transform* t : w.moved) {
+    if (!t->hasChanged) continue;
+    auto at = w.watchedAt.find(t);
+    if (at == w.watchedAt.end()) continue;
+    bool taken = false, again = false;
+    for (std::size_t i = at->second; i < w.watched.size() && w.watched[i].first == t; ++i) {
+      const Pushed pushed = PushCollider(w, *t, *w.watched[i].second);
+      taken = taken || pushed == Pushed::Taken;
+      again = again || pushed == Pushed::LookAgain;
+    }
+    if (taken)
+      t->hasChanged = false;
+    else if (again)
+      w.recheck.push_back(t);
   }
   for (auto& b : w.bodies) {
     BodyState& s = *b;
@@ -249,7 +270,7 @@ void PhysicsWorld::FixedPreStep(Runtime& runtime) {
   Impl& w = *m_impl;
   w.dt = runtime.time().fixedDeltaTime;
   Flush();
-  PushTransforms(w);
+  PushTransforms(w, runtime.scene());
   Flush();
   ApplyKinematicMoves(w);
   UpdateTriggerPoses(w);
@@ -295,6 +316,7 @@ void PhysicsWorld::FixedStep(Runtime& runtime) {
     }
   }
   w.world.stepSimulation(w.dt, 0, w.dt);
+  w.SleepStatics();
   ApplyDragAndLimits(w, w.dt);
   WriteBack(w);
   // Joints that needed more than they may hold let go.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -354,12 +355,25 @@ void PhysicsWorld::Flush() {
     for (auto& j : w.joints)
       if (j->dirty && !j->broken) BuildJoint(w, *j);
   }
-  // The transforms to watch for moves by game code, side by side for a quick scan.
+  // The transforms to watch for moves by game code, grouped by transform. The scene reports
+  // their moves from now on; each is looked at once in the next step, as it may have moved
+  // before it was watched.
   w.watched.clear();
   for (auto& c : w.colliders) {
     if (c->isWheel) continue;
     if (c->owner ? c->transform != c->owner->rb->transform() : c->object != nullptr)
       w.watched.emplace_back(c->transform, c.get());
+  }
+  std::stable_sort(w.watched.begin(), w.watched.end(),
+                   [](const auto& a, const auto& b) { return std::less<const Transform*>()(a.first, b.first); });
+  w.watchedAt.clear();
+  w.recheck.clear();
+  for (std::size_t i = 0; i < w.watched.size(); ++i) {
+    Transform* t = w.watched[i].first;
+    if (i > 0 && w.watched[i - 1].first == t) continue;
+    w.watchedAt.emplace(t, static_cast<std::uint32_t>(i));
+    t->ReportMoves();
+    w.recheck.push_back(t);
   }
 }
 

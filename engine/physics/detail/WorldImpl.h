@@ -108,8 +108,12 @@ struct PhysicsWorld::Impl {
   bool attachDirty = true;
   bool jointsDirty = true;
   bool needsFlush = true;                                      // something above, or a shape or body, is dirty
-  std::vector<std::pair<Transform*, ColliderState*>> watched;  // refreshed by each flush
+  std::vector<std::pair<Transform*, ColliderState*>> watched;  // refreshed by each flush, by transform
+  std::unordered_map<const Transform*, std::uint32_t> watchedAt;  // a transform's first entry in watched
+  std::vector<Transform*> moved;    // the watched transforms that moved, taken from the scene each step
+  std::vector<Transform*> recheck;  // to look at in the next step, moved or not
   std::unordered_map<std::uint64_t, PairRecord> pairs;
+  std::vector<ColliderState*> waking;  // static objects awake for the next step (see WakeStatic)
   float dt = 0.02f;
 
   // --- Lookups ------------------------------------------------------------------------------
@@ -360,8 +364,25 @@ struct PhysicsWorld::Impl {
   // --- Own objects (static colliders and triggers) -------------------------------------------
   void RemoveOwnObject(ColliderState& c) {
     if (!c.object) return;
+    std::erase(waking, &c);
     world.removeCollisionObject(c.object.get());
     c.object.reset();
+  }
+
+  /// A static object is awake for the step after it is made or moved, so that it meets what
+  /// sleeps against it, and asleep otherwise: Bullet then leaves its bounds and its contacts
+  /// with sleeping bodies alone, as it does for its own static bodies.
+  void WakeStatic(ColliderState& c) {
+    if (!c.object || c.owner) return;
+    if (c.object->getActivationState() != ACTIVE_TAG) {
+      c.object->setActivationState(ACTIVE_TAG);
+      waking.push_back(&c);
+    }
+  }
+
+  void SleepStatics() {
+    for (ColliderState* c : waking) c->object->setActivationState(ISLAND_SLEEPING);
+    waking.clear();
   }
 
   void MakeOwnObject(ColliderState& c) {
@@ -379,12 +400,14 @@ struct PhysicsWorld::Impl {
       obj->setActivationState(DISABLE_DEACTIVATION);
     } else {
       flags |= btCollisionObject::CF_STATIC_OBJECT;
+      obj->setActivationState(ISLAND_SLEEPING);
     }
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(ShapeWorld(c));
     const int group = c.owner ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter;
     world.addCollisionObject(obj.get(), group, btBroadphaseProxy::AllFilter);
     c.object = std::move(obj);
+    WakeStatic(c);
     Transform* t = c.collider->transform();
     c.lastPosition = t->position();
     c.lastRotation = t->rotation();

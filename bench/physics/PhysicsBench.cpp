@@ -13,6 +13,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -366,6 +367,38 @@ void RunSteps(benchmark::State& state) {
   state.counters["bodies"] = 1 + (kBoxesPerMultiple + kTrafficPerMultiple + 1) * multiple;
   state.counters["airborne_steps"] = static_cast<double>(scene.airborne - settled);
 }
+
+/// Both scenes stepped in turns of 50 steps each, so that both see the same load on the machine:
+/// the ratio of their step times is the engine's overhead.
+void BM_PhysicsStepEngineOverRaw(benchmark::State& state) {
+  const int multiple = static_cast<int>(state.range(0));
+  OurScene ours(multiple);
+  RawScene raw(multiple);
+  for (int i = 0; i < 200; ++i) {
+    ours.Step();
+    raw.Step();
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration oursTime{}, rawTime{};
+  long steps = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 50; ++i) ours.Step();
+    const auto t1 = Clock::now();
+    for (int i = 0; i < 50; ++i) raw.Step();
+    const auto t2 = Clock::now();
+    oursTime += t1 - t0;
+    rawTime += t2 - t1;
+    steps += 50;
+  }
+  std::string why;
+  if (!ours.AllOnTrack(why) || !raw.AllOnTrack(why)) state.SkipWithError(("left the track: " + why).c_str());
+  const auto us = [&](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / steps; };
+  state.counters["engine_us"] = us(oursTime);
+  state.counters["raw_us"] = us(rawTime);
+  state.counters["ratio"] = us(oursTime) / us(rawTime);
+}
+BENCHMARK(BM_PhysicsStepEngineOverRaw)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_PhysicsStepEngine(benchmark::State& state) { RunSteps<OurScene>(state); }
 BENCHMARK(BM_PhysicsStepEngine)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);

@@ -73,8 +73,10 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // As SetPosition then SetRotation, with one walk of the children.
+  m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+  m_localRotation = (m_parent ? Quaternion::Inverse(m_parent->rotation()) * q : q).normalized();
+  MarkDirty();
 }
 
 Vector3 Transform::lossyScale() const {

@@ -91,8 +91,8 @@ enum class Pushed { Nothing, Taken, LookAgain };
 Pushed PushCollider(PhysicsWorld::Impl& w, Transform& t, ColliderState& s) {
   if (s.owner) {
     // A collider on a child of the body: moving it on the body reshapes the body.
-    if (&t == s.owner->rb->transform() || s.isWheel) return Pushed::Nothing;
-    Transform* bt = s.owner->rb->transform();
+    if (&t == s.owner->transform || s.isWheel) return Pushed::Nothing;
+    Transform* bt = s.owner->transform;
     const Quaternion inv = Quaternion::Inverse(bt->rotation());
     const Vector3 rel = inv * (t.position() - bt->position());
     const Quaternion relRot = inv * t.rotation();
@@ -150,7 +150,7 @@ void PushTransforms(PhysicsWorld::Impl& w, Scene& scene) {
   }
   for (auto& b : w.bodies) {
     BodyState& s = *b;
-    Transform* t = s.rb->transform();
+    Transform* t = s.transform;
     if (!t->hasChanged) continue;
     t->hasChanged = false;
     Vector3 p;
@@ -180,7 +180,7 @@ void ApplyKinematicMoves(PhysicsWorld::Impl& w) {
     s.hasMovePosition = s.hasMoveRotation = false;
     const btTransform t = s.ComTransform(p, q);
     s.body->setWorldTransform(t);
-    if (!s.rb->isKinematic()) {
+    if (!s.kinematic) {
       s.body->setInterpolationWorldTransform(t);
       w.world.updateSingleAabb(s.body.get());
     }
@@ -192,15 +192,13 @@ void ApplyKinematicMoves(PhysicsWorld::Impl& w) {
 void UpdateTriggerPoses(PhysicsWorld::Impl& w) {
   for (auto& body : w.bodies) {
     BodyState& b = *body;
-    if (std::none_of(b.attached.begin(), b.attached.end(), [](const ColliderState* c) { return c->object != nullptr; }))
-      continue;  // no triggers ride on it
+    if (b.riding.empty()) continue;  // no triggers ride on it
     Vector3 p;
     Quaternion q;
     b.ObjectPose(p, q);
-    Transform* bt = b.rb->transform();
+    Transform* bt = b.transform;
     const Quaternion inv = Quaternion::Inverse(bt->rotation());
-    for (ColliderState* c : b.attached) {
-      if (!c->object) continue;
+    for (ColliderState* c : b.riding) {
       Transform* ct = c->collider->transform();
       // The trigger keeps its place on the body.
       const Vector3 rel = inv * (ct->position() - bt->position());
@@ -211,10 +209,39 @@ void UpdateTriggerPoses(PhysicsWorld::Impl& w) {
   }
 }
 
+/// Sprung masses from each body's centre of mass, then one suspension step per wheel.
+void StepWheels(PhysicsWorld::Impl& w) {
+  std::vector<Vector3> points;
+  for (auto& b : w.bodies) {
+    BodyState& s = *b;
+    if (s.wheels.empty()) continue;
+    Transform* bt = s.transform;
+    const Quaternion inv = Quaternion::Inverse(bt->rotation());
+    points.clear();
+    for (WheelCollider* wc : s.wheels)
+      points.push_back(inv * (wc->transform()->TransformPoint(wc->center) - bt->position()));
+    // The split changes only when the wheels, the centre of mass or the mass do.
+    const float mass = s.rb->mass();
+    const bool same = points.size() == s.sprungPoints.size() && SameBits(&mass, &s.sprungMass, 1) &&
+                      SameBits(&s.com.x, &s.sprungCom.x, 3) &&
+                      SameBits(&points[0].x, &s.sprungPoints[0].x, static_cast<int>(3 * points.size()));
+    if (!same) {
+      s.sprungPoints = points;
+      s.sprungCom = s.com;
+      s.sprungMass = mass;
+      s.sprungMasses = PhysicsWorld::SplitSprungMass(points, s.com, mass);
+    }
+    for (std::size_t i = 0; i < s.wheels.size(); ++i) {
+      s.wheels[i]->SetSprungMass(s.sprungMasses[i]);
+      s.wheels[i]->StepSuspension(*s.rb);
+    }
+  }
+}
+
 void WriteBack(PhysicsWorld::Impl& w) {
   for (auto& b : w.bodies) {
     BodyState& s = *b;
-    if (!s.body->isActive() && !s.rb->isKinematic()) continue;
+    if (!s.body->isActive() && !s.kinematic) continue;
     Vector3 p;
     Quaternion q;
     s.ObjectPose(p, q);
@@ -228,7 +255,7 @@ void WriteBack(PhysicsWorld::Impl& w) {
       s.body->setAngularVelocity(btVector3(0, 0, 0));
       continue;
     }
-    Transform* t = s.rb->transform();
+    Transform* t = s.transform;
     t->SetPositionAndRotation(p, q);
     // A root transform keeps exactly what it was given; a child's world pose is recomputed.
     s.lastPosition = t->parent() ? t->position() : p;
@@ -239,7 +266,7 @@ void WriteBack(PhysicsWorld::Impl& w) {
 void ApplyDragAndLimits(PhysicsWorld::Impl& w, float dt) {
   for (auto& b : w.bodies) {
     BodyState& s = *b;
-    if (s.rb->isKinematic()) continue;
+    if (s.kinematic) continue;
     btRigidBody& body = *s.body;
     btVector3 v = body.getLinearVelocity();
     btVector3 av = body.getAngularVelocity();
@@ -274,26 +301,7 @@ void PhysicsWorld::FixedPreStep(Runtime& runtime) {
   Flush();
   ApplyKinematicMoves(w);
   UpdateTriggerPoses(w);
-  // Wheels: sprung masses from each body's centre of mass, then one suspension step each.
-  std::vector<WheelCollider*> wheels;
-  std::vector<Vector3> points;
-  for (auto& b : w.bodies) {
-    BodyState& s = *b;
-    wheels.clear();
-    for (ColliderState* c : s.attached)
-      if (c->isWheel) wheels.push_back(static_cast<WheelCollider*>(c->collider));
-    if (wheels.empty()) continue;
-    Transform* bt = s.rb->transform();
-    const Quaternion inv = Quaternion::Inverse(bt->rotation());
-    points.clear();
-    for (WheelCollider* wc : wheels)
-      points.push_back(inv * (wc->transform()->TransformPoint(wc->center) - bt->position()));
-    const std::vector<float> masses = SplitSprungMass(points, s.com, s.rb->mass());
-    for (std::size_t i = 0; i < wheels.size(); ++i) {
-      wheels[i]->SetSprungMass(masses[i]);
-      wheels[i]->StepSuspension(*s.rb);
-    }
-  }
+  StepWheels(w);
 }
 
 void PhysicsWorld::FixedStep(Runtime& runtime) {
@@ -303,7 +311,7 @@ void PhysicsWorld::FixedStep(Runtime& runtime) {
   for (auto& b : w.bodies) {
     BodyState& s = *b;
     s.preStepVelocity = FromBt(s.body->getLinearVelocity());
-    if (s.rb->isKinematic()) {
+    if (s.kinematic) {
       s.force.setZero();
       s.torque.setZero();
       continue;

@@ -157,6 +157,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   if (rb.state()) return;
   auto s = std::make_unique<BodyState>();
   s->rb = &rb;
+  s->transform = rb.transform();
   s->world = m_impl.get();
   Transform* t = rb.transform();
   s->lastPosition = t->position();
@@ -355,13 +356,21 @@ void PhysicsWorld::Flush() {
     for (auto& j : w.joints)
       if (j->dirty && !j->broken) BuildJoint(w, *j);
   }
+  for (auto& b : w.bodies) {
+    b->riding.clear();
+    b->wheels.clear();
+    for (ColliderState* c : b->attached) {
+      if (c->object) b->riding.push_back(c);
+      if (c->isWheel) b->wheels.push_back(static_cast<WheelCollider*>(c->collider));
+    }
+  }
   // The transforms to watch for moves by game code, grouped by transform. The scene reports
   // their moves from now on; each is looked at once in the next step, as it may have moved
   // before it was watched.
   w.watched.clear();
   for (auto& c : w.colliders) {
     if (c->isWheel) continue;
-    if (c->owner ? c->transform != c->owner->rb->transform() : c->object != nullptr)
+    if (c->owner ? c->transform != c->owner->transform : c->object != nullptr)
       w.watched.emplace_back(c->transform, c.get());
   }
   std::stable_sort(w.watched.begin(), w.watched.end(),

@@ -16,6 +16,9 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
   return {v.x * SafeInverse(s.x), v.y * SafeInverse(s.y), v.z * SafeInverse(s.z)};
 }
 
+// What q.normalized() gives, without its square root and divisions when they are by exactly 1.
+Quaternion Unit(const Quaternion& q) { return Quaternion::Dot(q, q) == 1.0f ? q : q.normalized(); }
+
 }  // namespace
 
 // --- Cache ----------------------------------------------------------------------------------
@@ -75,7 +78,7 @@ void Transform::SetRotation(const Quaternion& q) {
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   // As SetPosition then SetRotation, with one walk of the children.
   m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
-  m_localRotation = (m_parent ? Quaternion::Inverse(m_parent->rotation()) * q : q).normalized();
+  m_localRotation = Unit(m_parent ? Quaternion::Inverse(m_parent->rotation()) * q : q);
   MarkDirty();
 }
 
@@ -92,7 +95,7 @@ void Transform::SetLocalPosition(const Vector3& p) {
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-  m_localRotation = q.normalized();
+  m_localRotation = Unit(q);
   MarkDirty();
 }
 

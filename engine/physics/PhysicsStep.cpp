@@ -211,7 +211,7 @@ void UpdateTriggerPoses(PhysicsWorld::Impl& w) {
 
 /// Sprung masses from each body's centre of mass, then one suspension step per wheel.
 void StepWheels(PhysicsWorld::Impl& w) {
-  std::vector<Vector3> points;
+  std::vector<Vector3>& points = w.wheelPoints;
   for (auto& b : w.bodies) {
     BodyState& s = *b;
     if (s.wheels.empty()) continue;

@@ -23,8 +23,13 @@ using namespace detail;
 
 // ---------------------------------------------------------------------------------------------
 btTransform BodyState::ComTransform(const Vector3& position, const Quaternion& rotation) const {
+  const btQuaternion q = Bt(rotation);
+  if (!(q == rotationSeen)) {
+    rotationSeen = q;
+    basisOfRotationSeen.setRotation(q);
+  }
   btTransform t;
-  t.setRotation(Bt(rotation));
+  t.setBasis(basisOfRotationSeen);
   const bool centred = com.x == 0.0f && com.y == 0.0f && com.z == 0.0f;
   t.setOrigin(Bt(centred ? position : position + rotation * com));
   return t;
@@ -32,7 +37,13 @@ btTransform BodyState::ComTransform(const Vector3& position, const Quaternion& r
 
 void BodyState::ObjectPose(Vector3& position, Quaternion& rotation) const {
   const btTransform& t = body->getWorldTransform();
-  rotation = FromBt(t.getRotation());
+  if (!(t.getBasis() == basisSeen)) {
+    basisSeen = t.getBasis();
+    btQuaternion q;
+    basisSeen.getRotation(q);
+    rotationOfBasisSeen = FromBt(q);
+  }
+  rotation = rotationOfBasisSeen;
   const bool centred = com.x == 0.0f && com.y == 0.0f && com.z == 0.0f;
   position = centred ? FromBt(t.getOrigin()) : FromBt(t.getOrigin()) - rotation * com;
 }

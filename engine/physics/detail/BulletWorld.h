@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -121,6 +122,13 @@ struct BodyState {
   btTransform ComTransform(const Vector3& position, const Quaternion& rotation) const;
   void ObjectPose(Vector3& position, Quaternion& rotation) const;
 
+  // The last conversion each way between the body's basis and the object's rotation: bodies
+  // mostly keep their rotation from one call to the next, so the answer is mostly at hand. NaN
+  // until the first, so that nothing matches it.
+  mutable btMatrix3x3 basisSeen{NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
+  mutable Quaternion rotationOfBasisSeen;
+  mutable btQuaternion rotationSeen{NAN, NAN, NAN, NAN};
+  mutable btMatrix3x3 basisOfRotationSeen;
   // The last sprung-mass split of the wheels under this body, kept while its inputs stay.
   std::vector<Vector3> sprungPoints;
   Vector3 sprungCom;

@@ -119,6 +119,7 @@ struct PhysicsWorld::Impl {
   std::vector<Transform*> recheck;  // to look at in the next step, moved or not
   std::unordered_map<std::uint64_t, PairRecord> pairs;
   std::vector<ColliderState*> waking;  // static objects awake for the next step (see WakeStatic)
+  std::vector<Vector3> wheelPoints;     // scratch of each step's sprung-mass split
   float dt = 0.02f;
 
   // --- Lookups ------------------------------------------------------------------------------

@@ -29,7 +29,6 @@
 #include "engine/render/gl/TrueTypeFont.h"
 #include "engine/services/desktop/DesktopServiceHub.h"
 #include "engine/storage/DataFolder.h"
-#include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/framework/GameManager.h"
@@ -44,7 +43,8 @@ void OnSignal(int) { g_interrupted = 1; }
 
 constexpr const char* kLogFileName = "zindle.log";
 
-// Labels measure with the font they are drawn in, headless or not, so layout matches the picture.
+// Labels measure with the font they are drawn in, headless or not, so layout matches the picture:
+// it is every root's default, for the labels without a font of their own.
 class FontPlug final : public engine::RuntimeSystem {
  public:
   explicit FontPlug(std::shared_ptr<const engine::UIFont> font) : m_font(std::move(font)) {}
@@ -54,8 +54,7 @@ class FontPlug final : public engine::RuntimeSystem {
  private:
   void Apply(engine::Runtime& runtime) {
     for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>())
-      for (engine::UIWidget* widget : root->widgets())
-        if (auto* label = dynamic_cast<engine::UILabel*>(widget); label && !label->font()) label->SetFont(m_font);
+      if (root->defaultFont() != m_font) root->SetDefaultFont(m_font);
   }
   std::shared_ptr<const engine::UIFont> m_font;
 };

@@ -1,4 +1,5 @@
-// A frame of many behaviours with an empty Update, and of many routines resumed each frame.
+// A frame of many behaviours with an empty Update, and of many routines resumed each frame, at
+// 1,000 to 100,000 of them: the cost of each should not grow with their number.
 // Reports ns per Update call and per routine resume.
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,7 @@ void BM_FrameOfEmptyUpdates(benchmark::State& state) {
   state.counters["ns_per_update"] =
       benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameOfEmptyUpdates)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfEmptyUpdates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameOfWaitingRoutines(benchmark::State& state) {
   Log::SetStderr(false);
@@ -56,6 +57,6 @@ void BM_FrameOfWaitingRoutines(benchmark::State& state) {
   state.counters["ns_per_resume"] =
       benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameOfWaitingRoutines)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfWaitingRoutines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

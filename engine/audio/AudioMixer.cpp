@@ -8,8 +8,8 @@
 namespace engine {
 
 namespace {
-constexpr const char* kVolume = "MasterVolume";
-constexpr const char* kPitch = "MasterPitch";
+constexpr std::string_view kVolume = "MasterVolume";
+constexpr std::string_view kPitch = "MasterPitch";
 constexpr float kMaxPitch = 10.0f;
 }  // namespace
 
@@ -17,54 +17,52 @@ AudioMixer::AudioMixer(std::string name) : m_name(std::move(name)) {}
 
 std::shared_ptr<AudioMixer> AudioMixer::CreateMaster(std::string name) {
   auto mixer = std::make_shared<AudioMixer>(std::move(name));
-  mixer->ExposeParameter(kVolume, 0.0f);
-  mixer->ExposeParameter(kPitch, 1.0f);
+  mixer->ExposeParameter(std::string(kVolume), 0.0f);
+  mixer->ExposeParameter(std::string(kPitch), 1.0f);
   return mixer;
 }
 
 void AudioMixer::ExposeParameter(const std::string& parameter, float defaultValue) {
   m_parameters[parameter] = {defaultValue, defaultValue};
+  Changed(parameter, defaultValue);
 }
 
-bool AudioMixer::SetFloat(const std::string& parameter, float value) {
+bool AudioMixer::SetFloat(std::string_view parameter, float value) {
   auto it = m_parameters.find(parameter);
   if (it == m_parameters.end()) {
-    Log::Warning("audio", m_name + ": no exposed parameter " + parameter);
+    Log::Warning("audio", m_name + ": no exposed parameter " + std::string(parameter));
     return false;
   }
   if (!std::isfinite(value)) {
-    Log::Warning("audio", m_name + ": " + parameter + " refused a non-finite value");
+    Log::Warning("audio", m_name + ": " + std::string(parameter) + " refused a non-finite value");
     return false;
   }
   // The two master parameters keep to what the mixer can do.
   if (parameter == kVolume) value = std::clamp(value, kMinDecibels, kMaxDecibels);
   if (parameter == kPitch) value = std::clamp(value, 0.0f, kMaxPitch);
   it->second.value = value;
+  Changed(parameter, value);
   return true;
 }
 
-bool AudioMixer::GetFloat(const std::string& parameter, float& value) const {
+bool AudioMixer::GetFloat(std::string_view parameter, float& value) const {
   auto it = m_parameters.find(parameter);
   if (it == m_parameters.end()) return false;
   value = it->second.value;
   return true;
 }
 
-bool AudioMixer::ClearFloat(const std::string& parameter) {
+bool AudioMixer::ClearFloat(std::string_view parameter) {
   auto it = m_parameters.find(parameter);
   if (it == m_parameters.end()) return false;
   it->second.value = it->second.defaultValue;
+  Changed(parameter, it->second.value);
   return true;
 }
 
-float AudioMixer::volumeGain() const {
-  float db = 0;
-  return GetFloat(kVolume, db) ? DecibelsToLinear(db) : 1.0f;
-}
-
-float AudioMixer::pitch() const {
-  float p = 1;
-  return GetFloat(kPitch, p) ? p : 1.0f;
+void AudioMixer::Changed(std::string_view parameter, float value) {
+  if (parameter == kVolume) m_volumeGain = DecibelsToLinear(value);
+  if (parameter == kPitch) m_pitch = value;
 }
 
 float AudioMixer::DecibelsToLinear(float decibels) {

@@ -1,11 +1,13 @@
 #pragma once
 // A mixer asset that sources play through. Its exposed parameters are set and read by name;
 // "MasterVolume" is in decibels (-80 = silent, 0 = unchanged, at most +20) and "MasterPitch" is
-// a playback-rate factor (0 stops playback, 1 is normal speed).
+// a playback-rate factor (0 stops playback, 1 is normal speed). The gain and rate those two give
+// are kept as they change, since every playing source reads them every frame.
 
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -20,16 +22,16 @@ class AudioMixer {
   /// Adds a parameter that SetFloat and GetFloat may use.
   void ExposeParameter(const std::string& parameter, float defaultValue);
   /// Sets an exposed parameter; false (with a warning) for a name not exposed or a non-finite value.
-  bool SetFloat(const std::string& parameter, float value);
+  bool SetFloat(std::string_view parameter, float value);
   /// Reads an exposed parameter into `value`; false when the name is not exposed.
-  bool GetFloat(const std::string& parameter, float& value) const;
+  bool GetFloat(std::string_view parameter, float& value) const;
   /// Puts an exposed parameter back to its default.
-  bool ClearFloat(const std::string& parameter);
+  bool ClearFloat(std::string_view parameter);
 
   /// Linear gain from "MasterVolume" (1 when not exposed).
-  float volumeGain() const;
+  float volumeGain() const { return m_volumeGain; }
   /// Rate factor from "MasterPitch" (1 when not exposed).
-  float pitch() const;
+  float pitch() const { return m_pitch; }
 
   static constexpr float kMinDecibels = -80.0f;
   static constexpr float kMaxDecibels = 20.0f;
@@ -43,8 +45,13 @@ class AudioMixer {
     float value = 0;
     float defaultValue = 0;
   };
+  /// Keeps volumeGain() and pitch() in step after `parameter` changed.
+  void Changed(std::string_view parameter, float value);
+
   std::string m_name;
-  std::map<std::string, Parameter> m_parameters;
+  std::map<std::string, Parameter, std::less<>> m_parameters;
+  float m_volumeGain = 1.0f;
+  float m_pitch = 1.0f;
 };
 
 using AudioMixerPtr = std::shared_ptr<AudioMixer>;

@@ -15,6 +15,16 @@ void Behaviour::SetEnabled(bool value) {
   if (SceneObject* o = sceneObject()) o->scene().OnBehaviourEnabledChanged(*this);
 }
 
+void Behaviour::Update() {
+  if (SceneObject* o = sceneObject()) o->scene().NoteUnusedPhase(*this, Scene::kSkipUpdate);
+}
+void Behaviour::FixedUpdate() {
+  if (SceneObject* o = sceneObject()) o->scene().NoteUnusedPhase(*this, Scene::kSkipFixed);
+}
+void Behaviour::LateUpdate() {
+  if (SceneObject* o = sceneObject()) o->scene().NoteUnusedPhase(*this, Scene::kSkipLate);
+}
+
 bool Behaviour::isActiveAndEnabled() const {
   return m_enabled && sceneObject() && sceneObject()->activeInHierarchy() && !IsDestroyed();
 }

@@ -54,9 +54,10 @@ class Behaviour : public Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void Update() { m_flags.noUpdate = true; }
-  virtual void FixedUpdate() { m_flags.noFixedUpdate = true; }
-  virtual void LateUpdate() { m_flags.noLateUpdate = true; }
+  // The defaults tell the scene they are not overridden, so it stops calling them.
+  virtual void Update();
+  virtual void FixedUpdate();
+  virtual void LateUpdate();
 
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -85,9 +86,6 @@ class Behaviour : public Component {
   struct Flags {
     bool started = false;
     bool enableCalled = false;  // OnEnable ran and OnDisable has not
-    bool noUpdate = false;
-    bool noFixedUpdate = false;
-    bool noLateUpdate = false;
   };
   bool m_enabled = true;
   Flags m_flags;

@@ -6,6 +6,7 @@
 // class body gives a member-wise copy (Refs into the copied tree are redirected to the clone);
 // a type holding resources writes its own Clone.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,10 @@ class Component : public Object {
   int m_order = 0;              // executionOrder as it was at the attach, or at the end of the build
   bool m_awoken = false;
   bool m_destroyQueued = false;
+  // Where the scene's registry by type keeps it (see Scene::FindObjectsOfType).
+  bool m_typeLive = false;  // in the list of its type's components on active objects
+  std::uint32_t m_typeBucket = ~0u;
+  std::uint32_t m_typeSlot = 0;
 };
 
 }  // namespace engine

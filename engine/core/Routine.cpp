@@ -82,7 +82,7 @@ void WaitFor::Park(RoutineState* state, std::coroutine_handle<> h) {
     return;
   }
   state->current = h;
-  state->scheduler->Park(state->shared_from_this(), kind, amount, std::move(until));
+  state->scheduler->Park(*state, kind, amount, std::move(until));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,34 +105,46 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
   return handle;
 }
 
-void RoutineScheduler::Park(const std::shared_ptr<RoutineState>& state, WaitKind kind, double amount,
-                            std::function<bool()> until) {
-  if (state->stopRequested) return;
-  state->wait = kind;
-  state->waitFrame = frame;
+// A suspending routine only notes its wait; Resume files it when the resume returns. Routines
+// started or woken meanwhile park first, as they did suspend first.
+void RoutineScheduler::Park(RoutineState& state, WaitKind kind, double amount, std::function<bool()> until) {
+  if (state.stopRequested) return;
+  state.wait = kind;
+  state.waitFrame = frame;
+  state.parked = true;
   switch (kind) {
-    case WaitKind::Seconds: state->target = time + amount; break;
-    case WaitKind::Realtime: state->target = realtime + amount; break;
-    case WaitKind::Frames: state->target = static_cast<double>(frame) + amount; break;
-    case WaitKind::Until: state->until = std::move(until); break;
+    case WaitKind::Seconds: state.target = time + amount; break;
+    case WaitKind::Realtime: state.target = realtime + amount; break;
+    case WaitKind::Frames: state.target = static_cast<double>(frame) + amount; break;
+    case WaitKind::Until: state.until = std::move(until); break;
     default: break;
-  }
-  switch (kind) {
-    case WaitKind::FixedStep: m_fixed.push_back(state); break;
-    case WaitKind::EndOfFrame: m_endOfFrame.push_back(state); break;
-    default: m_frame.push_back(state); break;
   }
 }
 
-void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
-  if (state->finished || state->stopRequested || !state->current) return;
-  state->running = true;
-  state->wait = WaitKind::None;
-  state->current.resume();
-  state->running = false;
-  if (state->finished || state->stopRequested) {
-    state->DestroyFrames();
-    state->finished = true;
+std::vector<std::shared_ptr<RoutineState>>& RoutineScheduler::ListFor(WaitKind kind) {
+  switch (kind) {
+    case WaitKind::FixedStep: return m_fixed;
+    case WaitKind::EndOfFrame: return m_endOfFrame;
+    default: return m_frame;
+  }
+}
+
+void RoutineScheduler::Resume(std::shared_ptr<RoutineState>& state) {
+  RoutineState& s = *state;
+  if (s.finished || s.stopRequested || !s.current) return;
+  s.running = true;
+  s.parked = false;
+  s.wait = WaitKind::None;
+  s.current.resume();
+  s.running = false;
+  if (s.finished || s.stopRequested) {
+    s.DestroyFrames();
+    s.finished = true;
+    return;
+  }
+  if (s.parked) {
+    s.parked = false;
+    ListFor(s.wait).push_back(std::move(state));
   }
 }
 
@@ -153,7 +165,18 @@ void RoutineScheduler::ResumeList(std::vector<std::shared_ptr<RoutineState>>& li
   std::vector<std::shared_ptr<RoutineState>> work;
   work.swap(list);
   list.swap(m_swap);  // reuse the spare buffer's capacity
-  for (auto& s : work) {
+  // How many routines ahead their state, frame and owner are fetched: far enough to hide the
+  // misses when there are more routines than fit in the cache.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t n = work.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) __builtin_prefetch(work[i + 2 * kAhead].get());
+    if (i + kAhead < n) {
+      const RoutineState& next = *work[i + kAhead];
+      __builtin_prefetch(next.current.address());
+      __builtin_prefetch(next.owner);
+    }
+    std::shared_ptr<RoutineState>& s = work[i];
     if (s->finished || s->stopRequested) continue;
     if (Ready(*s, frame, time, realtime))
       Resume(s);

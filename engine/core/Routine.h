@@ -26,7 +26,7 @@ class RoutineScheduler;
 enum class WaitKind : std::uint8_t { None, NextFrame, EndOfFrame, FixedStep, Seconds, Realtime, Frames, Until };
 
 /// Shared state of one started routine (the outermost coroutine and the one now suspended).
-struct RoutineState : std::enable_shared_from_this<RoutineState> {
+struct RoutineState {
   std::coroutine_handle<> top;
   std::coroutine_handle<> current;
   RoutineScheduler* scheduler = nullptr;
@@ -36,6 +36,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
   double target = 0;           // time or frame count to reach
   std::function<bool()> until;
   bool running = false;
+  bool parked = false;  // waits again: the scheduler files it once the resume returns
   bool finished = false;
   bool stopRequested = false;
 
@@ -163,7 +164,7 @@ class RoutineScheduler {
   void ResumeEndOfFrameWaits();
 
   /// Called by WaitFor when a routine suspends.
-  void Park(const std::shared_ptr<RoutineState>& state, WaitKind kind, double amount, std::function<bool()> until);
+  void Park(RoutineState& state, WaitKind kind, double amount, std::function<bool()> until);
 
   std::size_t WaitingCount() const { return m_frame.size() + m_fixed.size() + m_endOfFrame.size(); }
 
@@ -173,7 +174,10 @@ class RoutineScheduler {
   double realtime = 0;
 
  private:
-  void Resume(const std::shared_ptr<RoutineState>& state);
+  /// Runs the routine to its next wait; `state` is then moved into that wait's list (it stays
+  /// with the caller when the routine ended).
+  void Resume(std::shared_ptr<RoutineState>& state);
+  std::vector<std::shared_ptr<RoutineState>>& ListFor(WaitKind kind);
   bool Ready(const RoutineState& s, std::int64_t frame, double time, double realtime) const;
   void ResumeList(std::vector<std::shared_ptr<RoutineState>>& list);
 

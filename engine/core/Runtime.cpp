@@ -27,7 +27,9 @@ Runtime::~Runtime() {
   ForEachSystem(&RuntimeSystem::SceneUnloading);
   m_scene->Clear();
   m_scene.reset();
+  SystemsChanged();
   m_systems.clear();
+  m_foundSystems.clear();
   if (g_current == this) g_current = m_previous;
 }
 
@@ -55,17 +57,26 @@ void Runtime::AddSystem(std::shared_ptr<RuntimeSystem> system) {
   if (!system) return;
   if (std::find(m_systems.begin(), m_systems.end(), system) != m_systems.end()) return;
   m_systems.push_back(std::move(system));
+  SystemsChanged();
 }
 
 void Runtime::RemoveSystem(const RuntimeSystem* system) {
   std::erase_if(m_systems, [&](const auto& s) { return s.get() == system; });
+  SystemsChanged();
+}
+
+void Runtime::SystemsChanged() {
+  m_foundSystems.clear();
+  m_systemsSnapshot.reset();
 }
 
 void Runtime::ForEachSystem(void (RuntimeSystem::*phase)(Runtime&)) {
-  // A copy: a system may add or remove systems.
   if (m_systems.empty()) return;
-  auto systems = m_systems;
-  for (auto& s : systems) ((*s).*phase)(*this);
+  // A snapshot, made again only when the systems change: a system may add or remove systems,
+  // and those it removes live until the phase ends.
+  if (!m_systemsSnapshot) m_systemsSnapshot = std::make_shared<const SystemList>(m_systems);
+  const std::shared_ptr<const SystemList> systems = m_systemsSnapshot;
+  for (const auto& s : *systems) ((*s).*phase)(*this);
 }
 
 void Runtime::AdvanceRealtime(double seconds) {

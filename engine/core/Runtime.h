@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -104,16 +105,24 @@ class Runtime {
   // --- Systems --------------------------------------------------------------------------------
   void AddSystem(std::shared_ptr<RuntimeSystem> system);
   void RemoveSystem(const RuntimeSystem* system);
+  /// The first system that is a T, or null. Answers are kept until the systems change, so hot
+  /// paths may ask every call (main thread only).
   template <class T>
   T* GetSystem() const {
+    const std::type_info* type = &typeid(T);
+    for (const FoundSystem& f : m_foundSystems)
+      if (f.type == type) return static_cast<T*>(f.system);
+    T* found = nullptr;
     for (const auto& s : m_systems)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    m_foundSystems.push_back({type, found});
+    return found;
   }
 
  private:
   void RunFixedSteps();
   void ForEachSystem(void (RuntimeSystem::*phase)(Runtime&));
+  void SystemsChanged();
   void RunQuit();
 
   Runtime* m_previous = nullptr;
@@ -122,7 +131,14 @@ class Runtime {
   double m_fixedAccumulator = 0;
   RoutineScheduler m_routines;  // declared before the scene so it outlives it
   std::unique_ptr<Scene> m_scene;
-  std::vector<std::shared_ptr<RuntimeSystem>> m_systems;
+  using SystemList = std::vector<std::shared_ptr<RuntimeSystem>>;
+  SystemList m_systems;
+  std::shared_ptr<const SystemList> m_systemsSnapshot;  // what ForEachSystem walks
+  struct FoundSystem {
+    const std::type_info* type;
+    void* system;  // the T* GetSystem<T> answered, null included
+  };
+  mutable std::vector<FoundSystem> m_foundSystems;  // cleared when a system is added or removed
   bool m_quitRequested = false;
   bool m_quit = false;
   bool m_focused = true;

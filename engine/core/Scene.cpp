@@ -24,8 +24,6 @@ void Guarded(const Component& c, const char* what, F&& f) {
   }
 }
 
-constexpr std::uint8_t kSkipUpdate = 1, kSkipFixed = 2, kSkipLate = 4;
-
 bool OrderLess(int ao, std::int64_t as, int bo, std::int64_t bs) { return ao != bo ? ao < bo : as < bs; }
 
 struct LayerTable {
@@ -87,8 +85,10 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
   o->m_transform->m_sequence = m_nextSequence++;
   m_objectIndex[o] = m_objects.size();
   m_objects.push_back(std::move(owned));
+  Register(*o->m_transform);
   if (parent) {
     o->m_transform->m_parent = parent;
+    o->m_transform->m_siblingIndex = static_cast<int>(parent->m_children.size());
     parent->m_children.push_back(o->m_transform);
     o->m_isTemplate = parent->sceneObject()->m_isTemplate;
     RefreshActive(*o, parent->sceneObject()->m_activeInHierarchy);
@@ -107,6 +107,7 @@ SceneObject* Scene::CreateTemplate(std::string name) {
   o->m_transform->m_sequence = m_nextSequence++;
   m_objectIndex[o] = m_objects.size();
   m_objects.push_back(std::move(owned));
+  Register(*o->m_transform);
   m_templates[std::move(name)] = o;
   return o;
 }
@@ -118,42 +119,81 @@ SceneObject* Scene::Template(std::string_view name) const {
 
 std::vector<SceneObject*> Scene::RootObjects() const { return m_roots; }
 
+void Scene::ListMoved(Transform& t) {
+  t.m_moveListed = true;
+  t.m_moveSlot = static_cast<std::uint32_t>(m_movedTransforms.size());
+  m_movedTransforms.push_back(&t);
+}
+
+void Scene::TakeMovedTransforms(std::vector<Transform*>& out) {
+  out.clear();
+  for (Transform* t : m_movedTransforms)
+    if (t) {
+      t->m_moveListed = false;
+      out.push_back(t);
+    }
+  m_movedTransforms.clear();
+}
+
 // --- Hierarchy bookkeeping ------------------------------------------------------------------
+// Every transform knows its place among its siblings (or the roots), so that searches can put
+// what they find in hierarchy order without walking the hierarchy.
 void Scene::Unlink(SceneObject& o) {
   Transform& t = *o.m_transform;
   if (t.m_parent) {
     auto& siblings = t.m_parent->m_children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+    const auto at = static_cast<std::size_t>(t.m_siblingIndex);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < siblings.size(); ++i) siblings[i]->m_siblingIndex = static_cast<int>(i);
     t.m_parent = nullptr;
-  } else {
-    m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), &o), m_roots.end());
+  } else if (const int at = RootIndexOf(o); at < static_cast<int>(m_roots.size()) && m_roots[at] == &o) {
+    m_roots.erase(m_roots.begin() + at);
+    RenumberRoots(static_cast<std::size_t>(at));
   }
 }
 
 void Scene::LinkRoot(SceneObject& o, int index) {
   if (o.m_isTemplate) return;
-  if (index < 0 || index >= static_cast<int>(m_roots.size()))
+  if (index < 0 || index >= static_cast<int>(m_roots.size())) {
+    o.m_transform->m_siblingIndex = static_cast<int>(m_roots.size());
     m_roots.push_back(&o);
-  else
+  } else {
     m_roots.insert(m_roots.begin() + index, &o);
+    RenumberRoots(static_cast<std::size_t>(index));
+  }
+}
+
+void Scene::RenumberRoots(std::size_t from) {
+  for (std::size_t i = from; i < m_roots.size(); ++i) m_roots[i]->m_transform->m_siblingIndex = static_cast<int>(i);
 }
 
 int Scene::RootIndexOf(const SceneObject& o) const {
-  auto it = std::find(m_roots.begin(), m_roots.end(), &o);
-  return it == m_roots.end() ? 0 : static_cast<int>(it - m_roots.begin());
+  const int at = o.m_transform->m_siblingIndex;
+  const bool isRoot = !o.m_transform->m_parent && at >= 0 && at < static_cast<int>(m_roots.size()) && m_roots[at] == &o;
+  return isRoot ? at : 0;
 }
 
 void Scene::SetRootIndexOf(SceneObject& o, int index) {
-  auto it = std::find(m_roots.begin(), m_roots.end(), &o);
-  if (it == m_roots.end()) return;
-  m_roots.erase(it);
+  const int at = RootIndexOf(o);
+  if (at >= static_cast<int>(m_roots.size()) || m_roots[at] != &o) return;
+  m_roots.erase(m_roots.begin() + at);
   index = std::clamp(index, 0, static_cast<int>(m_roots.size()));
   m_roots.insert(m_roots.begin() + index, &o);
+  RenumberRoots(static_cast<std::size_t>(std::min(at, index)));
 }
 
 // --- Lifecycle ------------------------------------------------------------------------------
+Scene::ListEntry Scene::EntryOf(Behaviour& b) {
+  ListEntry e;
+  e.order = b.m_order;
+  e.started = b.m_flags.started;
+  e.sequence = b.m_sequence;
+  e.behaviour = &b;
+  return e;
+}
+
 void Scene::Insert(std::vector<ListEntry>& list, Behaviour& b) {
-  ListEntry e{b.m_order, b.m_sequence, &b};
+  const ListEntry e = EntryOf(b);
   auto it = std::upper_bound(list.begin(), list.end(), e, [](const ListEntry& x, const ListEntry& y) {
     return OrderLess(x.order, x.sequence, y.order, y.sequence);
   });
@@ -161,7 +201,7 @@ void Scene::Insert(std::vector<ListEntry>& list, Behaviour& b) {
 }
 
 void Scene::Remove(std::vector<ListEntry>& list, const Behaviour& b) {
-  ListEntry key{b.m_order, b.m_sequence, nullptr};
+  ListEntry key = EntryOf(const_cast<Behaviour&>(b));
   auto it = std::lower_bound(list.begin(), list.end(), key, [](const ListEntry& x, const ListEntry& y) {
     return OrderLess(x.order, x.sequence, y.order, y.sequence);
   });
@@ -177,7 +217,7 @@ void Scene::EnableBehaviour(Behaviour& b) {
   if (b.m_flags.enableCalled || b.IsDestroyed()) return;
   b.m_flags.enableCalled = true;
   if (m_walking)
-    m_added.push_back({b.m_order, b.m_sequence, &b});
+    m_added.push_back(EntryOf(b));
   else
     Insert(m_active, b);
   if (!b.m_flags.started) m_pendingStart.emplace_back(&b);
@@ -230,6 +270,7 @@ void Scene::RefreshActive(SceneObject& o, bool parentActive) {
   bool now = parentActive && o.m_activeSelf && !o.m_isTemplate && !o.IsDestroyed();
   if (now == o.m_activeInHierarchy) return;
   o.m_activeInHierarchy = now;
+  SetLive(o, now);
   if (now) {
     if (!building()) Awaken(o);
   } else {
@@ -254,6 +295,7 @@ void Scene::OnActiveChanged(SceneObject& o) {
 
 void Scene::OnComponentAttached(SceneObject& o, Component& c) {
   c.m_sequence = m_nextSequence++;
+  Register(c);
   if (building()) {
     m_pendingAwake.push_back(&c);
     return;
@@ -316,18 +358,27 @@ struct WalkGuard {
 
 // One walk of the active list; a behaviour whose phase method is the empty default is skipped
 // from then on.
-void Scene::RunPhase(std::uint8_t skipBit, bool Behaviour::Flags::*noPhase, void (Behaviour::*phase)(),
-                     const char* what) {
+void Scene::RunPhase(std::uint8_t skipBit, void (Behaviour::*phase)(), const char* what) {
   {
     WalkGuard walk(m_walking);
+    // How many entries ahead a behaviour's vtable is fetched: far enough to hide a miss when
+    // there are more behaviours than fit in the cache.
+    constexpr std::size_t kAhead = 32;
     const std::size_t n = m_active.size();
+    ListEntry* entries = m_active.data();  // the list does not reallocate during the walk
     for (std::size_t i = 0; i < n; ++i) {
-      if (m_active[i].skip & skipBit) continue;
-      Behaviour* b = m_active[i].behaviour;
-      if (!b || !b->m_flags.started) continue;
-      if (!(b->m_flags.*noPhase)) Guarded(*b, what, [&] { (b->*phase)(); });
-      // The list does not reallocate during the walk (additions wait in m_added).
-      if (b->m_flags.*noPhase) m_active[i].skip |= skipBit;
+      if (i + kAhead < n) __builtin_prefetch(entries[i + kAhead].behaviour);
+      ListEntry& e = entries[i];
+      if (e.skip & skipBit) continue;
+      Behaviour* b = e.behaviour;
+      if (!b) continue;
+      if (!e.started) {
+        if (!b->m_flags.started) continue;
+        e.started = true;
+      }
+      m_unusedPhaseOf = nullptr;
+      Guarded(*b, what, [&] { (b->*phase)(); });
+      if (m_unusedPhaseOf == b && m_unusedPhase == skipBit) e.skip |= skipBit;
     }
   }
   for (auto& e : m_added)
@@ -336,13 +387,13 @@ void Scene::RunPhase(std::uint8_t skipBit, bool Behaviour::Flags::*noPhase, void
 }
 
 void Scene::RunFixedUpdate() {
-  RunPhase(kSkipFixed, &Behaviour::Flags::noFixedUpdate, &Behaviour::FixedUpdate, "FixedUpdate");
+  RunPhase(kSkipFixed, &Behaviour::FixedUpdate, "FixedUpdate");
 }
 
-void Scene::RunUpdate() { RunPhase(kSkipUpdate, &Behaviour::Flags::noUpdate, &Behaviour::Update, "Update"); }
+void Scene::RunUpdate() { RunPhase(kSkipUpdate, &Behaviour::Update, "Update"); }
 
 void Scene::RunLateUpdate() {
-  RunPhase(kSkipLate, &Behaviour::Flags::noLateUpdate, &Behaviour::LateUpdate, "LateUpdate");
+  RunPhase(kSkipLate, &Behaviour::LateUpdate, "LateUpdate");
 }
 
 void Scene::ForEachActiveBehaviour(const std::function<void(Behaviour&)>& fn) {
@@ -438,6 +489,7 @@ void Scene::DestroyComponentNow(Component& c) {
   }
   if (c.m_awoken) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
   c.ReleaseHandle();
+  Unregister(c);
   auto& list = o->m_components;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {
@@ -490,9 +542,11 @@ void Scene::DestroyObjectNow(SceneObject& root) {
   for (SceneObject* o : all) {
     for (const auto& c : o->m_components) {
       c->ReleaseHandle();
+      Unregister(*c);
       std::erase(m_pendingAwake, c.get());
     }
     o->m_activeInHierarchy = false;
+    if (o->m_transform->m_moveListed) m_movedTransforms[o->m_transform->m_moveSlot] = nullptr;
     o->ReleaseHandle();
     if (o->m_isTemplate) std::erase_if(m_templates, [&](const auto& kv) { return kv.second == o; });
     Bury(*o);
@@ -653,19 +707,105 @@ std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const 
   return out;
 }
 
-void Scene::ForEachComponent(bool includeInactive, const std::function<bool(Component*)>& fn) const {
-  std::vector<SceneObject*> stack(m_roots.rbegin(), m_roots.rend());
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    if (!includeInactive && !o->activeInHierarchy()) continue;
-    for (const auto& c : o->components()) {
-      if (c->IsDestroyed()) continue;
-      if (!fn(c.get())) return;
-    }
-    const auto& children = o->transform()->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back((*it)->sceneObject());
+// --- Registry by type -------------------------------------------------------------------------
+void Scene::Register(Component& c) {
+  const std::type_info* type = &typeid(c);
+  auto [it, added] = m_bucketOfType.try_emplace(type, static_cast<std::uint32_t>(m_typeBuckets.size()));
+  if (added) m_typeBuckets.emplace_back();
+  TypeBucket& bucket = m_typeBuckets[it->second];
+  c.m_typeBucket = it->second;
+  c.m_typeLive = c.m_object && c.m_object->m_activeInHierarchy;
+  auto& list = c.m_typeLive ? bucket.live : bucket.idle;
+  c.m_typeSlot = static_cast<std::uint32_t>(list.size());
+  list.push_back(&c);
+}
+
+void Scene::Unregister(Component& c) {
+  if (c.m_typeBucket >= m_typeBuckets.size()) return;
+  TypeBucket& bucket = m_typeBuckets[c.m_typeBucket];
+  auto& list = c.m_typeLive ? bucket.live : bucket.idle;
+  Component* last = list.back();
+  list[c.m_typeSlot] = last;
+  last->m_typeSlot = c.m_typeSlot;
+  list.pop_back();
+  c.m_typeBucket = ~0u;
+}
+
+void Scene::SetLive(SceneObject& o, bool live) {
+  for (const auto& owned : o.m_components) {
+    Component& c = *owned;
+    const std::uint32_t b = c.m_typeBucket;
+    if (b >= m_typeBuckets.size() || c.m_typeLive == live) continue;
+    Unregister(c);
+    TypeBucket& bucket = m_typeBuckets[b];
+    c.m_typeBucket = b;
+    c.m_typeLive = live;
+    auto& list = live ? bucket.live : bucket.idle;
+    c.m_typeSlot = static_cast<std::uint32_t>(list.size());
+    list.push_back(&c);
   }
+}
+
+const Scene::TypeQuery& Scene::QueryFor(const TypeKey& key) const {
+  TypeQuery& q = m_typeQueries[key.type];
+  for (; q.seen < m_typeBuckets.size(); ++q.seen) q.unchecked.push_back(q.seen);
+  // A bucket is tested on one of its components; an empty one waits until it has some.
+  std::erase_if(q.unchecked, [&](std::uint32_t b) {
+    const TypeBucket& bucket = m_typeBuckets[b];
+    const Component* sample = !bucket.live.empty() ? bucket.live[0] : !bucket.idle.empty() ? bucket.idle[0] : nullptr;
+    if (!sample) return false;
+    if (key.matches(*sample)) q.matches.push_back(b);
+    return true;
+  });
+  return q;
+}
+
+bool Scene::InTemplate(const SceneObject& o) { return o.m_transform->root()->sceneObject()->m_isTemplate; }
+
+bool Scene::HierarchyLess(const Component* a, const Component* b) {
+  if (a->m_object == b->m_object) return a->m_sequence < b->m_sequence;
+  const Transform* ta = a->m_object->m_transform;
+  const Transform* tb = b->m_object->m_transform;
+  int da = 0, db = 0;
+  for (const Transform* t = ta->m_parent; t; t = t->m_parent) ++da;
+  for (const Transform* t = tb->m_parent; t; t = t->m_parent) ++db;
+  // An ancestor comes before what is below it.
+  for (; da > db; --da)
+    if ((ta = ta->m_parent) == tb) return false;
+  for (; db > da; --db)
+    if ((tb = tb->m_parent) == ta) return true;
+  while (ta->m_parent != tb->m_parent) {
+    ta = ta->m_parent;
+    tb = tb->m_parent;
+  }
+  return ta->m_siblingIndex < tb->m_siblingIndex;
+}
+
+void Scene::CollectOfType(const TypeKey& key, bool includeInactive, std::vector<Component*>& out) const {
+  out.clear();
+  for (std::uint32_t b : QueryFor(key).matches) {
+    const TypeBucket& bucket = m_typeBuckets[b];
+    out.insert(out.end(), bucket.live.begin(), bucket.live.end());
+    if (includeInactive)
+      for (Component* c : bucket.idle)
+        if (!InTemplate(*c->m_object)) out.push_back(c);
+  }
+  if (out.size() > 1) std::sort(out.begin(), out.end(), &Scene::HierarchyLess);
+}
+
+Component* Scene::FirstOfType(const TypeKey& key, bool includeInactive) const {
+  Component* first = nullptr;
+  auto consider = [&](Component* c) {
+    if (!first || HierarchyLess(c, first)) first = c;
+  };
+  for (std::uint32_t b : QueryFor(key).matches) {
+    const TypeBucket& bucket = m_typeBuckets[b];
+    for (Component* c : bucket.live) consider(c);
+    if (includeInactive)
+      for (Component* c : bucket.idle)
+        if (!InTemplate(*c->m_object)) consider(c);
+  }
+  return first;
 }
 
 // --- Instantiate ----------------------------------------------------------------------------
@@ -738,6 +878,7 @@ SceneObject* Scene::Instantiate(const SceneObject* original, Transform* parent) 
   for (std::size_t i = 0; i < all.size(); ++i) {
     all[i]->m_isTemplate = false;
     all[i]->m_activeInHierarchy = false;
+    SetLive(*all[i], false);
     for (Transform* child : all[i]->m_transform->m_children) all.push_back(child->sceneObject());
   }
   SceneObject* parentObject = parent ? parent->sceneObject() : nullptr;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -87,30 +89,29 @@ class Scene {
   /// The first active object with the tag, or null; all of them.
   SceneObject* FindWithTag(std::string_view tag) const;
   std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
-  /// Components of type T on scene objects (not templates), active ones unless asked.
+  /// Components of type T on scene objects (not templates), active ones unless asked, in
+  /// hierarchy order: roots in order, an object's components before its children's. The scene
+  /// keeps its components by type, so a search costs what it finds, not the size of the scene.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    T* found = nullptr;
-    ForEachComponent(includeInactive, [&](Component* c) {
-      if (auto* t = dynamic_cast<T*>(c)) {
-        found = t;
-        return false;
-      }
-      return true;
-    });
-    return found;
+    Component* c = FirstOfType(TypeKeyOf<T>(), includeInactive);
+    return c ? CastTo<T>(c) : nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<Component*> found;
+    CollectOfType(TypeKeyOf<T>(), includeInactive, found);
     std::vector<T*> out;
-    ForEachComponent(includeInactive, [&](Component* c) {
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-      return true;
-    });
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(CastTo<T>(c));
     return out;
   }
   /// Root objects in order (templates excluded).
   std::vector<SceneObject*> RootObjects() const;
+  /// The transforms that asked for it (Transform::ReportMoves) and moved since the last call,
+  /// each once, in the order they first moved; the list then starts again empty. One watcher
+  /// takes them: the physics world.
+  void TakeMovedTransforms(std::vector<Transform*>& out);
 
   // --- Build --------------------------------------------------------------------------------
   void BeginBuild();
@@ -138,15 +139,20 @@ class Scene {
  private:
   friend class SceneObject;
   friend class Behaviour;
+  friend class Transform;
 
+  // The walks read only these entries and each called behaviour's vtable, so that a frame of
+  // many behaviours streams through memory instead of visiting each behaviour's fields.
   struct ListEntry {
     int order;
-    std::int64_t sequence;
-    Behaviour* behaviour;  // null once removed; compacted at the end of the frame
     // Per-frame calls the behaviour does not override, learnt on their first call; kept here
     // so the walks skip them without touching the behaviour's memory.
     std::uint8_t skip = 0;
+    bool started = false;  // a copy of the behaviour's flag once it is set (it never clears)
+    std::int64_t sequence;
+    Behaviour* behaviour;  // null once removed; compacted at the end of the frame
   };
+  static constexpr std::uint8_t kSkipUpdate = 1, kSkipFixed = 2, kSkipLate = 4;
   struct Invocation {
     Ref<Behaviour> target;
     std::string name;
@@ -158,6 +164,39 @@ class Scene {
     std::shared_ptr<detail::Handle> target;
     double due;
   };
+  /// A searched type: its identity and the test that tells whether a component is one.
+  struct TypeKey {
+    const std::type_info* type;
+    bool (*matches)(const Component&);
+  };
+  // The registry by type: each component sits in the bucket of its dynamic type, among the
+  // live ones (on objects active in the hierarchy) or the idle ones (inactive, templates).
+  struct TypeBucket {
+    std::vector<Component*> live, idle;
+  };
+  // What a searched type matches, learnt once per bucket.
+  struct TypeQuery {
+    std::vector<std::uint32_t> matches;    // buckets of the type or of types derived from it
+    std::vector<std::uint32_t> unchecked;  // buckets that had no component to test yet
+    std::uint32_t seen = 0;                // buckets below this index are in one of the lists
+  };
+
+  template <class T>
+  static TypeKey TypeKeyOf() {
+    return {&typeid(T), [](const Component& c) {
+              if constexpr (std::is_base_of_v<T, Component>)
+                return true;
+              else
+                return dynamic_cast<const T*>(&c) != nullptr;
+            }};
+  }
+  template <class T>
+  static T* CastTo(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
 
   // Used by SceneObject and Behaviour.
   void OnComponentAttached(SceneObject& object, Component& component);
@@ -181,12 +220,30 @@ class Scene {
   void DestroyObjectNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
   void Bury(SceneObject& object);
-  void ForEachComponent(bool includeInactive, const std::function<bool(Component*)>& fn) const;
+  // Registry by type.
+  void Register(Component& component);
+  void Unregister(Component& component);
+  /// Moves the object's components between the live and idle lists of their types.
+  void SetLive(SceneObject& object, bool live);
+  const TypeQuery& QueryFor(const TypeKey& key) const;
+  void CollectOfType(const TypeKey& key, bool includeInactive, std::vector<Component*>& out) const;
+  Component* FirstOfType(const TypeKey& key, bool includeInactive) const;
+  /// Whether the object belongs to a template's tree (reached from no root of the scene).
+  static bool InTemplate(const SceneObject& object);
+  /// Pre-order of the hierarchy, as a walk from the roots meets the components.
+  static bool HierarchyLess(const Component* a, const Component* b);
+  void RenumberRoots(std::size_t from);
+  void ListMoved(Transform& transform);
   static std::size_t IndexOf(const SceneObject& object, const Component& component);
   SceneObject* CloneTree(const SceneObject& original, Transform* parent);
 
-  void RunPhase(std::uint8_t skipBit, bool Behaviour::Flags::*noPhase, void (Behaviour::*phase)(),
-                const char* what);
+  void RunPhase(std::uint8_t skipBit, void (Behaviour::*phase)(), const char* what);
+  /// Called by Behaviour's own empty Update, FixedUpdate and LateUpdate.
+  void NoteUnusedPhase(const Behaviour& b, std::uint8_t skipBit) {
+    m_unusedPhaseOf = &b;
+    m_unusedPhase = skipBit;
+  }
+  static ListEntry EntryOf(Behaviour& b);
   static void Insert(std::vector<ListEntry>& list, Behaviour& b);
   static void Remove(std::vector<ListEntry>& list, const Behaviour& b);
   static void Compact(std::vector<ListEntry>& list);
@@ -199,11 +256,17 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> m_objects;  // every live object, templates included
   std::unordered_map<const SceneObject*, std::size_t> m_objectIndex;
   std::vector<SceneObject*> m_roots;                    // root order (templates excluded)
+  std::vector<TypeBucket> m_typeBuckets;
+  std::unordered_map<const std::type_info*, std::uint32_t> m_bucketOfType;  // dynamic type -> bucket
+  mutable std::unordered_map<const std::type_info*, TypeQuery> m_typeQueries;
+  std::vector<Transform*> m_movedTransforms;  // null where a listed one was destroyed
   std::unordered_map<std::string, SceneObject*> m_templates;
 
   std::vector<ListEntry> m_active;         // enabled behaviours on active objects, in order
   std::vector<ListEntry> m_added;          // enabled while m_active was being walked
   bool m_walking = false;
+  const Behaviour* m_unusedPhaseOf = nullptr;  // whose default per-frame call ran last
+  std::uint8_t m_unusedPhase = 0;
   bool m_activeDirty = false;
   std::vector<Ref<Behaviour>> m_pendingStart;
   std::vector<Component*> m_pendingAwake;  // components attached during a build

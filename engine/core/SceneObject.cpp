@@ -53,6 +53,7 @@ void SceneObject::Reparent(Transform* newParent, bool worldPositionStays) {
   m_scene->Unlink(*this);
   t.m_parent = newParent;
   if (newParent) {
+    t.m_siblingIndex = static_cast<int>(newParent->m_children.size());
     newParent->m_children.push_back(&t);
     m_isTemplate = newParent->sceneObject()->m_isTemplate;
   } else {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -15,6 +16,9 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
   return {v.x * SafeInverse(s.x), v.y * SafeInverse(s.y), v.z * SafeInverse(s.z)};
 }
 
+// What q.normalized() gives, without its square root and divisions when they are by exactly 1.
+Quaternion Unit(const Quaternion& q) { return Quaternion::Dot(q, q) == 1.0f ? q : q.normalized(); }
+
 }  // namespace
 
 // --- Cache ----------------------------------------------------------------------------------
@@ -23,6 +27,7 @@ void Transform::MarkDirty() {
   // reading its pose, so a dirty cache alone does not say the flags below are set.
   hasChanged = true;
   m_dirty = true;
+  if (m_reportMoves && !m_moveListed) sceneObject()->scene().ListMoved(*this);
   for (Transform* child : m_children) child->MarkDirty();
 }
 
@@ -71,8 +76,10 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // As SetPosition then SetRotation, with one walk of the children.
+  m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+  m_localRotation = Unit(m_parent ? Quaternion::Inverse(m_parent->rotation()) * q : q);
+  MarkDirty();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -88,7 +95,7 @@ void Transform::SetLocalPosition(const Vector3& p) {
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-  m_localRotation = q.normalized();
+  m_localRotation = Unit(q);
   MarkDirty();
 }
 
@@ -211,8 +218,7 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 
 int Transform::GetSiblingIndex() const {
   if (!m_parent) return sceneObject()->RootIndex();
-  auto it = std::find(m_parent->m_children.begin(), m_parent->m_children.end(), this);
-  return static_cast<int>(it - m_parent->m_children.begin());
+  return m_siblingIndex;
 }
 
 void Transform::SetSiblingIndex(int index) {
@@ -221,9 +227,11 @@ void Transform::SetSiblingIndex(int index) {
     return;
   }
   auto& list = m_parent->m_children;
-  list.erase(std::find(list.begin(), list.end(), this));
+  const int at = m_siblingIndex;
+  list.erase(list.begin() + at);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  for (int i = std::min(at, index); i < static_cast<int>(list.size()); ++i) list[static_cast<std::size_t>(i)]->m_siblingIndex = i;
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -4,6 +4,7 @@
 // [0, 360). World values are derived from the parent chain and cached until something changes.
 // A zero scale is safe: inverse transforms treat the lost axis as zero instead of dividing.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -96,6 +97,10 @@ class Transform final : public Component {
 
   /// Set on every change of the pose; cleared by whoever watches it (physics, renderer).
   bool hasChanged = true;
+  /// Asks that each change of the pose (its own or an ancestor's) list this transform for
+  /// Scene::TakeMovedTransforms, once until it is taken. The physics world asks it for its
+  /// colliders' transforms, so that a step looks at what moved, not at every collider.
+  void ReportMoves() { m_reportMoves = true; }
 
  private:
   friend class SceneObject;
@@ -108,6 +113,10 @@ class Transform final : public Component {
   Vector3 m_localScale{1, 1, 1};
   Transform* m_parent = nullptr;          // hierarchy links are kept by the scene, never dangling
   std::vector<Transform*> m_children;
+  int m_siblingIndex = 0;  // place among the parent's children, or among the scene's roots
+  bool m_reportMoves = false;
+  bool m_moveListed = false;  // in the scene's list of moved transforms, at m_moveSlot
+  std::uint32_t m_moveSlot = 0;
 
   mutable bool m_dirty = true;
   mutable Matrix4x4 m_localToWorld;

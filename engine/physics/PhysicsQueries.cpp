@@ -230,7 +230,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   bool all = false;
   const BodyState* ignore = nullptr;
   int matrixLayer = -1;  // >= 0: filter by the collision matrix instead of the mask
-  std::vector<RaycastHit> hits;
+  std::vector<RaycastHit> hits;  // every hit, when all are asked for
+  // Otherwise the nearest, the first of equals (as a sort of the reported hits would give).
+  bool found = false;
+  RaycastHit nearest;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override { return !IsIgnored(ignore, proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -241,7 +244,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     float f = r.m_hitFraction;
     RefineRayHit(obj, ChildIndexOf(r.m_localShapeInfo, obj), from, to, f, n);
     const btVector3 p = from.lerp(to, f);
-    hits.push_back(MakeHit(c, p, n, f * length));
+    if (all) {
+      hits.push_back(MakeHit(c, p, n, f * length));
+    } else if (!found || f * length < nearest.distance) {
+      nearest = MakeHit(c, p, n, f * length);
+      found = true;
+    }
     m_collisionObject = obj;
     if (!all) m_closestHitFraction = f;
     return all ? m_closestHitFraction : f;
@@ -299,9 +307,8 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
   cb.length = length;
   cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
   RayTest(m_impl->world, cb.from, cb.to, cb);
-  if (cb.hits.empty()) return false;
-  SortByDistance(cb.hits);
-  if (hit) *hit = cb.hits.front();
+  if (!cb.found) return false;
+  if (hit) *hit = cb.nearest;
   return true;
 }
 
@@ -413,9 +420,8 @@ bool PhysicsWorld::SuspensionCast(const Vector3& origin, const Vector3& directio
   cb.matrixLayer = layer;
   cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
   RayTest(m_impl->world, cb.from, cb.to, cb);
-  if (cb.hits.empty()) return false;
-  SortByDistance(cb.hits);
-  if (hit) *hit = cb.hits.front();
+  if (!cb.found) return false;
+  if (hit) *hit = cb.nearest;
   return true;
 }
 

@@ -85,51 +85,72 @@ void PhysicsWorld::Impl::SendExit(Collider& self, Collider* other, bool trigger,
 // --- Steps -------------------------------------------------------------------------------------
 namespace {
 
-/// Pushes poses that game code gave to transforms into the simulation.
-void PushTransforms(PhysicsWorld::Impl& w) {
-  for (auto [t, c] : w.watched) {
-    if (!t->hasChanged) continue;
-    ColliderState& s = *c;
-    if (s.owner) {
-      // A collider on a child of the body: moving it on the body reshapes the body.
-      if (t != s.owner->rb->transform() && !s.isWheel) {
-        t->hasChanged = false;
-        Transform* bt = s.owner->rb->transform();
-        const Quaternion inv = Quaternion::Inverse(bt->rotation());
-        const Vector3 rel = inv * (t->position() - bt->position());
-        const Quaternion relRot = inv * t->rotation();
-        if (!s.collider->isTrigger() && !SamePose(rel, relRot, s.lastPosition, s.lastRotation)) {
-          s.owner->compoundDirty = true;
-          w.needsFlush = true;
-        }
-        if (!SameVector(t->lossyScale(), s.lastScale)) {
-          s.shapeDirty = true;
-          s.owner->compoundDirty = true;
-          w.needsFlush = true;
-        }
-      }
-      continue;
-    }
-    if (s.isWheel || !s.object) continue;
-    Vector3 p;
-    Quaternion q;
-    WorldPose(*t, p, q);
-    if (!SameVector(t->lossyScale(), s.lastScale)) {
-      s.shapeDirty = true;
+enum class Pushed { Nothing, Taken, LookAgain };
+
+/// Pushes the pose game code gave to a collider's transform into the simulation.
+Pushed PushCollider(PhysicsWorld::Impl& w, Transform& t, ColliderState& s) {
+  if (s.owner) {
+    // A collider on a child of the body: moving it on the body reshapes the body.
+    if (&t == s.owner->transform || s.isWheel) return Pushed::Nothing;
+    Transform* bt = s.owner->transform;
+    const Quaternion inv = Quaternion::Inverse(bt->rotation());
+    const Vector3 rel = inv * (t.position() - bt->position());
+    const Quaternion relRot = inv * t.rotation();
+    if (!s.collider->isTrigger() && !SamePose(rel, relRot, s.lastPosition, s.lastRotation)) {
+      s.owner->compoundDirty = true;
       w.needsFlush = true;
-      continue;  // rebuilt with its new pose in the flush
     }
-    if (!SamePose(p, q, s.lastPosition, s.lastRotation)) {
-      s.object->setWorldTransform(PhysicsWorld::Impl::ShapeWorld(s));
-      w.world.updateSingleAabb(s.object.get());
-      s.lastPosition = p;
-      s.lastRotation = q;
+    if (!SameVector(t.lossyScale(), s.lastScale)) {
+      s.shapeDirty = true;
+      s.owner->compoundDirty = true;
+      w.needsFlush = true;
     }
-    t->hasChanged = false;
+    return Pushed::Taken;
+  }
+  if (s.isWheel || !s.object) return Pushed::Nothing;
+  Vector3 p;
+  Quaternion q;
+  WorldPose(t, p, q);
+  if (!SameVector(t.lossyScale(), s.lastScale)) {
+    s.shapeDirty = true;
+    w.needsFlush = true;
+    return Pushed::LookAgain;  // rebuilt with its new pose in the flush
+  }
+  if (!SamePose(p, q, s.lastPosition, s.lastRotation)) {
+    s.object->setWorldTransform(PhysicsWorld::Impl::ShapeWorld(s));
+    w.world.updateSingleAabb(s.object.get());
+    w.WakeStatic(s);
+    s.lastPosition = p;
+    s.lastRotation = q;
+  }
+  return Pushed::Taken;
+}
+
+/// Pushes poses that game code gave to transforms into the simulation: the colliders' transforms
+/// that moved (the scene lists them) or that the last flush or step left to look at, then the
+/// bodies.
+void PushTransforms(PhysicsWorld::Impl& w, Scene& scene) {
+  scene.TakeMovedTransforms(w.moved);
+  w.moved.insert(w.moved.end(), w.recheck.begin(), w.recheck.end());
+  w.recheck.clear();
+  for (Transform* t : w.moved) {
+    if (!t->hasChanged) continue;
+    auto at = w.watchedAt.find(t);
+    if (at == w.watchedAt.end()) continue;
+    bool taken = false, again = false;
+    for (std::size_t i = at->second; i < w.watched.size() && w.watched[i].first == t; ++i) {
+      const Pushed pushed = PushCollider(w, *t, *w.watched[i].second);
+      taken = taken || pushed == Pushed::Taken;
+      again = again || pushed == Pushed::LookAgain;
+    }
+    if (taken)
+      t->hasChanged = false;
+    else if (again)
+      w.recheck.push_back(t);
   }
   for (auto& b : w.bodies) {
     BodyState& s = *b;
-    Transform* t = s.rb->transform();
+    Transform* t = s.transform;
     if (!t->hasChanged) continue;
     t->hasChanged = false;
     Vector3 p;
@@ -159,7 +180,7 @@ void ApplyKinematicMoves(PhysicsWorld::Impl& w) {
     s.hasMovePosition = s.hasMoveRotation = false;
     const btTransform t = s.ComTransform(p, q);
     s.body->setWorldTransform(t);
-    if (!s.rb->isKinematic()) {
+    if (!s.kinematic) {
       s.body->setInterpolationWorldTransform(t);
       w.world.updateSingleAabb(s.body.get());
     }
@@ -171,15 +192,13 @@ void ApplyKinematicMoves(PhysicsWorld::Impl& w) {
 void UpdateTriggerPoses(PhysicsWorld::Impl& w) {
   for (auto& body : w.bodies) {
     BodyState& b = *body;
-    if (std::none_of(b.attached.begin(), b.attached.end(), [](const ColliderState* c) { return c->object != nullptr; }))
-      continue;  // no triggers ride on it
+    if (b.riding.empty()) continue;  // no triggers ride on it
     Vector3 p;
     Quaternion q;
     b.ObjectPose(p, q);
-    Transform* bt = b.rb->transform();
+    Transform* bt = b.transform;
     const Quaternion inv = Quaternion::Inverse(bt->rotation());
-    for (ColliderState* c : b.attached) {
-      if (!c->object) continue;
+    for (ColliderState* c : b.riding) {
       Transform* ct = c->collider->transform();
       // The trigger keeps its place on the body.
       const Vector3 rel = inv * (ct->position() - bt->position());
@@ -190,10 +209,39 @@ void UpdateTriggerPoses(PhysicsWorld::Impl& w) {
   }
 }
 
+/// Sprung masses from each body's centre of mass, then one suspension step per wheel.
+void StepWheels(PhysicsWorld::Impl& w) {
+  std::vector<Vector3>& points = w.wheelPoints;
+  for (auto& b : w.bodies) {
+    BodyState& s = *b;
+    if (s.wheels.empty()) continue;
+    Transform* bt = s.transform;
+    const Quaternion inv = Quaternion::Inverse(bt->rotation());
+    points.clear();
+    for (WheelCollider* wc : s.wheels)
+      points.push_back(inv * (wc->transform()->TransformPoint(wc->center) - bt->position()));
+    // The split changes only when the wheels, the centre of mass or the mass do.
+    const float mass = s.rb->mass();
+    const bool same = points.size() == s.sprungPoints.size() && SameBits(&mass, &s.sprungMass, 1) &&
+                      SameBits(&s.com.x, &s.sprungCom.x, 3) &&
+                      SameBits(&points[0].x, &s.sprungPoints[0].x, static_cast<int>(3 * points.size()));
+    if (!same) {
+      s.sprungPoints = points;
+      s.sprungCom = s.com;
+      s.sprungMass = mass;
+      s.sprungMasses = PhysicsWorld::SplitSprungMass(points, s.com, mass);
+    }
+    for (std::size_t i = 0; i < s.wheels.size(); ++i) {
+      s.wheels[i]->SetSprungMass(s.sprungMasses[i]);
+      s.wheels[i]->StepSuspension(*s.rb);
+    }
+  }
+}
+
 void WriteBack(PhysicsWorld::Impl& w) {
   for (auto& b : w.bodies) {
     BodyState& s = *b;
-    if (!s.body->isActive() && !s.rb->isKinematic()) continue;
+    if (!s.body->isActive() && !s.kinematic) continue;
     Vector3 p;
     Quaternion q;
     s.ObjectPose(p, q);
@@ -207,7 +255,7 @@ void WriteBack(PhysicsWorld::Impl& w) {
       s.body->setAngularVelocity(btVector3(0, 0, 0));
       continue;
     }
-    Transform* t = s.rb->transform();
+    Transform* t = s.transform;
     t->SetPositionAndRotation(p, q);
     // A root transform keeps exactly what it was given; a child's world pose is recomputed.
     s.lastPosition = t->parent() ? t->position() : p;
@@ -218,7 +266,7 @@ void WriteBack(PhysicsWorld::Impl& w) {
 void ApplyDragAndLimits(PhysicsWorld::Impl& w, float dt) {
   for (auto& b : w.bodies) {
     BodyState& s = *b;
-    if (s.rb->isKinematic()) continue;
+    if (s.kinematic) continue;
     btRigidBody& body = *s.body;
     btVector3 v = body.getLinearVelocity();
     btVector3 av = body.getAngularVelocity();
@@ -249,30 +297,11 @@ void PhysicsWorld::FixedPreStep(Runtime& runtime) {
   Impl& w = *m_impl;
   w.dt = runtime.time().fixedDeltaTime;
   Flush();
-  PushTransforms(w);
+  PushTransforms(w, runtime.scene());
   Flush();
   ApplyKinematicMoves(w);
   UpdateTriggerPoses(w);
-  // Wheels: sprung masses from each body's centre of mass, then one suspension step each.
-  std::vector<WheelCollider*> wheels;
-  std::vector<Vector3> points;
-  for (auto& b : w.bodies) {
-    BodyState& s = *b;
-    wheels.clear();
-    for (ColliderState* c : s.attached)
-      if (c->isWheel) wheels.push_back(static_cast<WheelCollider*>(c->collider));
-    if (wheels.empty()) continue;
-    Transform* bt = s.rb->transform();
-    const Quaternion inv = Quaternion::Inverse(bt->rotation());
-    points.clear();
-    for (WheelCollider* wc : wheels)
-      points.push_back(inv * (wc->transform()->TransformPoint(wc->center) - bt->position()));
-    const std::vector<float> masses = SplitSprungMass(points, s.com, s.rb->mass());
-    for (std::size_t i = 0; i < wheels.size(); ++i) {
-      wheels[i]->SetSprungMass(masses[i]);
-      wheels[i]->StepSuspension(*s.rb);
-    }
-  }
+  StepWheels(w);
 }
 
 void PhysicsWorld::FixedStep(Runtime& runtime) {
@@ -282,7 +311,7 @@ void PhysicsWorld::FixedStep(Runtime& runtime) {
   for (auto& b : w.bodies) {
     BodyState& s = *b;
     s.preStepVelocity = FromBt(s.body->getLinearVelocity());
-    if (s.rb->isKinematic()) {
+    if (s.kinematic) {
       s.force.setZero();
       s.torque.setZero();
       continue;
@@ -295,6 +324,7 @@ void PhysicsWorld::FixedStep(Runtime& runtime) {
     }
   }
   w.world.stepSimulation(w.dt, 0, w.dt);
+  w.SleepStatics();
   ApplyDragAndLimits(w, w.dt);
   WriteBack(w);
   // Joints that needed more than they may hold let go.

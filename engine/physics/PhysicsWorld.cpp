@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,13 @@ using namespace detail;
 
 // ---------------------------------------------------------------------------------------------
 btTransform BodyState::ComTransform(const Vector3& position, const Quaternion& rotation) const {
+  const btQuaternion q = Bt(rotation);
+  if (!(q == rotationSeen)) {
+    rotationSeen = q;
+    basisOfRotationSeen.setRotation(q);
+  }
   btTransform t;
-  t.setRotation(Bt(rotation));
+  t.setBasis(basisOfRotationSeen);
   const bool centred = com.x == 0.0f && com.y == 0.0f && com.z == 0.0f;
   t.setOrigin(Bt(centred ? position : position + rotation * com));
   return t;
@@ -31,7 +37,13 @@ btTransform BodyState::ComTransform(const Vector3& position, const Quaternion& r
 
 void BodyState::ObjectPose(Vector3& position, Quaternion& rotation) const {
   const btTransform& t = body->getWorldTransform();
-  rotation = FromBt(t.getRotation());
+  if (!(t.getBasis() == basisSeen)) {
+    basisSeen = t.getBasis();
+    btQuaternion q;
+    basisSeen.getRotation(q);
+    rotationOfBasisSeen = FromBt(q);
+  }
+  rotation = rotationOfBasisSeen;
   const bool centred = com.x == 0.0f && com.y == 0.0f && com.z == 0.0f;
   position = centred ? FromBt(t.getOrigin()) : FromBt(t.getOrigin()) - rotation * com;
 }
@@ -156,6 +168,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   if (rb.state()) return;
   auto s = std::make_unique<BodyState>();
   s->rb = &rb;
+  s->transform = rb.transform();
   s->world = m_impl.get();
   Transform* t = rb.transform();
   s->lastPosition = t->position();
@@ -354,12 +367,33 @@ void PhysicsWorld::Flush() {
     for (auto& j : w.joints)
       if (j->dirty && !j->broken) BuildJoint(w, *j);
   }
-  // The transforms to watch for moves by game code, side by side for a quick scan.
+  for (auto& b : w.bodies) {
+    b->riding.clear();
+    b->wheels.clear();
+    for (ColliderState* c : b->attached) {
+      if (c->object) b->riding.push_back(c);
+      if (c->isWheel) b->wheels.push_back(static_cast<WheelCollider*>(c->collider));
+    }
+  }
+  // The transforms to watch for moves by game code, grouped by transform. The scene reports
+  // their moves from now on; each is looked at once in the next step, as it may have moved
+  // before it was watched.
   w.watched.clear();
   for (auto& c : w.colliders) {
     if (c->isWheel) continue;
-    if (c->owner ? c->transform != c->owner->rb->transform() : c->object != nullptr)
+    if (c->owner ? c->transform != c->owner->transform : c->object != nullptr)
       w.watched.emplace_back(c->transform, c.get());
+  }
+  std::stable_sort(w.watched.begin(), w.watched.end(),
+                   [](const auto& a, const auto& b) { return std::less<const Transform*>()(a.first, b.first); });
+  w.watchedAt.clear();
+  w.recheck.clear();
+  for (std::size_t i = 0; i < w.watched.size(); ++i) {
+    Transform* t = w.watched[i].first;
+    if (i > 0 && w.watched[i - 1].first == t) continue;
+    w.watchedAt.emplace(t, static_cast<std::uint32_t>(i));
+    t->ReportMoves();
+    w.recheck.push_back(t);
   }
 }
 

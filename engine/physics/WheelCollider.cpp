@@ -102,7 +102,8 @@ void WheelCollider::StepSuspension(Rigidbody& body) {
   m_extension = extension;
   m_hit.point = hit.point;
   m_hit.normal = hit.normal;
-  const Vector3 forward = Quaternion::AngleAxis(m_steerAngle, up) * t->forward();
+  // Unsteered, the turn is the identity: the forward axis as it is.
+  const Vector3 forward = m_steerAngle == 0.0f ? t->forward() : Quaternion::AngleAxis(m_steerAngle, up) * t->forward();
   Vector3 sideways = Vector3::Cross(hit.normal, forward);
   if (sideways.sqrMagnitude() < 1e-12f) sideways = t->right();
   sideways = sideways.normalized();

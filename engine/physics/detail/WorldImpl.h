@@ -62,6 +62,11 @@ struct PhysicsWorld::Impl {
   struct Filter : btOverlapFilterCallback {
     Impl* impl = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      // Most overlaps are of kinematic and static solids, which the masks keep apart (AllowPair
+      // would refuse them too, after a look at both objects).
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
       return impl->AllowPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
                              static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
@@ -108,8 +113,13 @@ struct PhysicsWorld::Impl {
   bool attachDirty = true;
   bool jointsDirty = true;
   bool needsFlush = true;                                      // something above, or a shape or body, is dirty
-  std::vector<std::pair<Transform*, ColliderState*>> watched;  // refreshed by each flush
+  std::vector<std::pair<Transform*, ColliderState*>> watched;  // refreshed by each flush, by transform
+  std::unordered_map<const Transform*, std::uint32_t> watchedAt;  // a transform's first entry in watched
+  std::vector<Transform*> moved;    // the watched transforms that moved, taken from the scene each step
+  std::vector<Transform*> recheck;  // to look at in the next step, moved or not
   std::unordered_map<std::uint64_t, PairRecord> pairs;
+  std::vector<ColliderState*> waking;  // static objects awake for the next step (see WakeStatic)
+  std::vector<Vector3> wheelPoints;     // scratch of each step's sprung-mass split
   float dt = 0.02f;
 
   // --- Lookups ------------------------------------------------------------------------------
@@ -142,7 +152,7 @@ struct PhysicsWorld::Impl {
     BodyState* bb = BodyOf(b);
     if (ba && ba == bb) return false;
     const bool ta = IsTriggerObject(a), tb = IsTriggerObject(b);
-    const bool movingA = ba && !ba->rb->isKinematic(), movingB = bb && !bb->rb->isKinematic();
+    const bool movingA = ba && !ba->kinematic, movingB = bb && !bb->kinematic;
     if (!ta && !tb) {
       // Only a dynamic body makes contacts.
       if (!movingA && !movingB) return false;
@@ -360,8 +370,25 @@ struct PhysicsWorld::Impl {
   // --- Own objects (static colliders and triggers) -------------------------------------------
   void RemoveOwnObject(ColliderState& c) {
     if (!c.object) return;
+    std::erase(waking, &c);
     world.removeCollisionObject(c.object.get());
     c.object.reset();
+  }
+
+  /// A static object is awake for the step after it is made or moved, so that it meets what
+  /// sleeps against it, and asleep otherwise: Bullet then leaves its bounds and its contacts
+  /// with sleeping bodies alone, as it does for its own static bodies.
+  void WakeStatic(ColliderState& c) {
+    if (!c.object || c.owner) return;
+    if (c.object->getActivationState() != ACTIVE_TAG) {
+      c.object->setActivationState(ACTIVE_TAG);
+      waking.push_back(&c);
+    }
+  }
+
+  void SleepStatics() {
+    for (ColliderState* c : waking) c->object->setActivationState(ISLAND_SLEEPING);
+    waking.clear();
   }
 
   void MakeOwnObject(ColliderState& c) {
@@ -379,12 +406,17 @@ struct PhysicsWorld::Impl {
       obj->setActivationState(DISABLE_DEACTIVATION);
     } else {
       flags |= btCollisionObject::CF_STATIC_OBJECT;
+      obj->setActivationState(ISLAND_SLEEPING);
     }
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(ShapeWorld(c));
-    const int group = c.owner ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::StaticFilter;
-    world.addCollisionObject(obj.get(), group, btBroadphaseProxy::AllFilter);
+    // Solids on a body are part of its shape: an object of one's own is a static solid's or a trigger's.
+    if (c.collider->isTrigger())
+      world.addCollisionObject(obj.get(), kGroupTrigger, kMaskAll);
+    else
+      world.addCollisionObject(obj.get(), kGroupStatic, kMaskInert);
     c.object = std::move(obj);
+    WakeStatic(c);
     Transform* t = c.collider->transform();
     c.lastPosition = t->position();
     c.lastRotation = t->rotation();
@@ -503,7 +535,12 @@ struct PhysicsWorld::Impl {
         c->setFrames(fa, fb);
       }
     b.com = com;
-    btCollisionShape* shape = b.solids.empty() ? static_cast<btCollisionShape*>(&b.empty) : b.compound.get();
+    // A lone child in the body's own frame is the body's shape as it is: no compound to walk.
+    btCollisionShape* shape = &b.empty;
+    if (b.solids.size() == 1 && b.compound->getChildTransform(0) == btTransform::getIdentity())
+      shape = b.solids[0]->shape.get();
+    else if (!b.solids.empty())
+      shape = b.compound.get();
     b.body->setCollisionShape(shape);
     const btTransform t = b.ComTransform(pos, rot);
     b.body->setWorldTransform(t);
@@ -603,8 +640,9 @@ struct PhysicsWorld::Impl {
 
   void AddBodyToWorld(BodyState& b) {
     btRigidBody& body = *b.body;
+    b.kinematic = b.rb->isKinematic();  // before the broadphase asks AllowPair about it
     int flags = body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-    if (b.rb->isKinematic()) {
+    if (b.kinematic) {
       flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
       body.setActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -614,9 +652,11 @@ struct PhysicsWorld::Impl {
     }
     body.setCollisionFlags(flags);
     UpdateMassProps(b);
-    world.addRigidBody(&body);
+    if (b.kinematic)
+      world.addRigidBody(&body, kGroupKinematic, kMaskInert);
+    else
+      world.addRigidBody(&body, kGroupDynamic, kMaskAll);
     ApplyGravity(b);  // addRigidBody resets the gravity of bodies that use the world's
-    b.kinematicInWorld = b.rb->isKinematic();
   }
 
   // --- Pairs and events ---------------------------------------------------------------------

@@ -75,6 +75,37 @@ TEST_F(Transforms, HasChangedReachesEveryDescendant) {
   ExpectNear(grandchild->position(), {4, 0, 0});
 }
 
+// The scene lists a reporting transform once per batch of moves, whether it moved itself or
+// through an ancestor, and forgets one that is destroyed before the list is taken.
+TEST_F(Transforms, MovesAreReportedOnceUntilTaken) {
+  Transform* other = nullptr;
+  Transform* doomed = nullptr;
+  Build([&](Scene& s) {
+    other = s.CreateObject("other")->transform();
+    doomed = s.CreateObject("doomed")->transform();
+  });
+  child->ReportMoves();
+  other->ReportMoves();
+  doomed->ReportMoves();
+  std::vector<Transform*> moved;
+  scene().TakeMovedTransforms(moved);
+  EXPECT_TRUE(moved.empty()) << "nothing moved since they asked";
+
+  other->SetLocalScale({3, 3, 3});
+  parent->SetPosition({1, 2, 3});  // the child moves with it
+  child->SetLocalPosition({0, 1, 0});
+  doomed->SetPosition({5, 5, 5});
+  scene().DestroyImmediate(doomed->sceneObject());
+  scene().TakeMovedTransforms(moved);
+  EXPECT_EQ(moved, (std::vector<Transform*>{other, child}));
+  scene().TakeMovedTransforms(moved);
+  EXPECT_TRUE(moved.empty());
+
+  parent->SetEulerAngles({0, 10, 0});
+  scene().TakeMovedTransforms(moved);
+  EXPECT_EQ(moved, (std::vector<Transform*>{child})) << "listed again after it was taken";
+}
+
 TEST_F(Transforms, ZeroScaleIsSafe) {
   parent->SetLocalScale({0, 1, 1});
   Vector3 p = parent->InverseTransformPoint({5, 5, 5});

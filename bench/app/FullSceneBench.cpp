@@ -1,0 +1,106 @@
+// Frame time of the full default scene in play: the program's own systems and start scene, then
+// a map entered as the player enters it, so that whatever the game's subsystems put into the
+// scene (vehicles, traffic, walkers, jobs) is in the frame without this bench knowing of it.
+// Headless, and drawn at 1280 x 720 into an offscreen target on the software renderer; one case
+// per map. The counters say what the scene held, so that each frame can be read against its size.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Program.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/GraphicsContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/TrueTypeFont.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/framework/GameManager.h"
+#include "game/framework/save/GameStore.h"
+#include "game/framework/save/SaveDataManager.h"
+#include "game/framework/screens/ScreenManager.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+/// The program's runtime without its window, started as a player would (consent given), then in
+/// play on map `map`. Empty, with the reason, when the game cannot get there.
+std::string EnterMap(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font, int map) {
+  engine::Log::SetStderr(false);
+  auto store = engine::KeyValueStore::InMemory();
+  SaveDataManager codec;
+  SettingsStore settings;
+  settings.personalisedAds = 2;
+  store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
+                   codec.EncryptData(settings));
+  zindle::app::AddProgramSystems(runtime, nullptr, font);
+  GameStore::Attach(runtime, std::move(store));
+  runtime.Build(zindle::app::BuildStartScene);
+  runtime.Frames(30, kFrame);
+  auto* game = runtime.scene().FindObjectOfType<GameManager>();
+  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+  if (!game || !screens) return "no game manager or screen manager";
+  if (map >= static_cast<int>(game->MapObjects.size())) return "the game has no map " + std::to_string(map);
+  game->StartGameMap(map);
+  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(kFrame);
+  if (!screens->IsIngame()) return "map " + std::to_string(map) + " did not start";
+  runtime.Frames(120, kFrame);  // what spawns on entry has settled
+  return {};
+}
+
+void CountScene(benchmark::State& state, engine::Scene& scene) {
+  state.counters["objects"] = static_cast<double>(scene.objectCount());
+  state.counters["behaviours"] = static_cast<double>(scene.FindObjectsOfType<engine::Behaviour>().size());
+  state.counters["colliders"] = static_cast<double>(scene.FindObjectsOfType<engine::Collider>().size());
+  state.counters["bodies"] = static_cast<double>(scene.FindObjectsOfType<engine::Rigidbody>().size());
+  state.counters["renderers"] = static_cast<double>(scene.FindObjectsOfType<engine::Renderer>().size());
+}
+
+void BM_FullSceneFrame(benchmark::State& state) {
+  engine::Runtime runtime;
+  std::string error;
+  const std::string failed = EnterMap(runtime, engine::TrueTypeFont::LoadDefault(error), static_cast<int>(state.range(0)));
+  if (!failed.empty()) {
+    state.SkipWithError(failed.c_str());
+    return;
+  }
+  for (auto _ : state) runtime.Frame(kFrame);
+  CountScene(state, runtime.scene());
+}
+BENCHMARK(BM_FullSceneFrame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+void BM_FullSceneDrawnFrame1280x720(benchmark::State& state) {
+  std::string error;
+  auto context = engine::CreateOffscreenContext(1280, 720, error);
+  if (!context) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto font = engine::TrueTypeFont::LoadDefault(error);
+  engine::Runtime runtime;
+  // Drawn by hand after each frame rather than as a system, so each frame draws once.
+  auto renderer = std::make_shared<engine::GLRenderer>(*context, font);
+  zindle::app::AddProgramOverlays(*renderer);
+  const std::string failed = EnterMap(runtime, font, static_cast<int>(state.range(0)));
+  if (!failed.empty()) {
+    state.SkipWithError(failed.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    runtime.Frame(kFrame);
+    // Reading the picture back waits for the software renderer to finish, as a buffer swap would.
+    renderer->CaptureNextFrame();
+    renderer->DrawFrame(runtime, false);
+  }
+  CountScene(state, runtime.scene());
+  state.counters["draw_calls"] = renderer->stats().drawCalls;
+  state.counters["triangles"] = renderer->stats().triangles;
+}
+BENCHMARK(BM_FullSceneDrawnFrame1280x720)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -33,11 +33,15 @@ void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::T
   runtime.Frames(30, 1.0 / 60);
 }
 
+// One timed frame; kept out of line so that a profiler can collect the timed frames alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedFrame*').
+[[gnu::noinline]] void TimedFrame(engine::Runtime& runtime) { runtime.Frame(1.0 / 60); }
+
 void BM_HeadlessFrame(benchmark::State& state) {
   engine::Runtime runtime;
   std::string error;
   StartDefaultScene(runtime, engine::TrueTypeFont::LoadDefault(error));
-  for (auto _ : state) runtime.Frame(1.0 / 60);
+  for (auto _ : state) TimedFrame(runtime);
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
@@ -58,7 +62,7 @@ void BM_HeadlessFrameInCity(benchmark::State& state) {
     state.SkipWithError("the city did not start");
     return;
   }
-  for (auto _ : state) runtime.Frame(1.0 / 60);
+  for (auto _ : state) TimedFrame(runtime);
 }
 BENCHMARK(BM_HeadlessFrameInCity)->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SmallObjectPool.h"
 
 namespace engine {
 
@@ -34,6 +35,15 @@ class Runtime;
 class Component : public Object {
  public:
   ~Component() override;
+
+  // Components come from the small-object pool: those made one after another sit together,
+  // so the per-frame walks stream through them. Over-aligned types use the global heap.
+  static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { SmallObjectPool::Free(block, size); }
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(block, size, align);
+  }
 
   /// The object this component is on (never null while the component lives in a scene).
   SceneObject* sceneObject() const { return m_object; }

@@ -94,7 +94,7 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
   auto h = routine.Release();
   if (!h) return {};
-  auto state = std::make_shared<RoutineState>();
+  auto state = std::allocate_shared<RoutineState>(SmallObjectAllocator<RoutineState>{});
   state->top = h;
   state->current = h;
   state->scheduler = this;

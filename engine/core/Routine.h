@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/SmallObjectPool.h"
+
 namespace engine {
 
 class Behaviour;
@@ -49,6 +51,11 @@ struct RoutineState {
 class Routine {
  public:
   struct promise_type {
+    // Frames come from the small-object pool, so the frames of routines started together sit
+    // together and a frame's resumes stream through them.
+    static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { SmallObjectPool::Free(frame, size); }
+
     RoutineState* state = nullptr;
     std::coroutine_handle<> parent;
 

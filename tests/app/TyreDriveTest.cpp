@@ -96,7 +96,7 @@ TEST(TyreDrive, OnBothMapsASkidMarksTheRoadAndTheGrassDragsTheWheels) {
       EXPECT_EQ(wd.groundMaterial->drag, 0.0f);  // the road keeps the tuned handling
       EXPECT_EQ(wd.dragForce.magnitude(), 0.0f);
     }
-    for (int i = 0; i < 240 && root->InverseTransformPoint(vehicle->transform()->position()).z < 340; ++i) 
+    for (int i = 0; i < 240 && root->InverseTransformPoint(vehicle->transform()->position()).z < 340; ++i)
       runtime.Frame(1.0 / 60);
     runtime.Frames(10, 1.0 / 60);
     EXPECT_GT(root->InverseTransformPoint(vehicle->transform()->position()).z, 335);

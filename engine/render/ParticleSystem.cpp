@@ -20,6 +20,9 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       emission(other.emission),
       shape(other.shape),
       collision(other.collision),
+      limitVelocityOverLifetime(other.limitVelocityOverLifetime),
+      colorOverLifetime(other.colorOverLifetime),
+      sizeOverLifetime(other.sizeOverLifetime),
       material(other.material) {}
 
 void ParticleSystem::OnEnable() {
@@ -211,6 +214,27 @@ void ParticleSystem::Collide(Particle& p, Vector3 from, float dt) {
   m_events.push_back(hit);
 }
 
+namespace {
+// How far through its life a particle is, 0 at birth to 1 at its end.
+float Age(const Particle& p) {
+  return p.startLifetime > 0 ? Mathf::Clamp01(1 - p.remainingLifetime / p.startLifetime) : 1.0f;
+}
+}  // namespace
+
+Color32 ParticleSystem::GetCurrentColor(const Particle& p) const {
+  Color32 c = p.startColor;
+  if (colorOverLifetime.enabled) {
+    const float a = Mathf::Lerp(1.0f, Mathf::Clamp01(colorOverLifetime.endAlpha), Age(p));
+    c.a = static_cast<std::uint8_t>(std::lround(c.a * a));
+  }
+  return c;
+}
+
+float ParticleSystem::GetCurrentSize(const Particle& p) const {
+  if (!sizeOverLifetime.enabled) return p.startSize;
+  return p.startSize * Mathf::Lerp(1.0f, std::max(0.0f, sizeOverLifetime.endSize), Age(p));
+}
+
 void ParticleSystem::Step(float dt, Vector3 gravity) {
   if (m_paused) return;
   m_events.clear();
@@ -220,6 +244,7 @@ void ParticleSystem::Step(float dt, Vector3 gravity) {
 
   // Age and move what is alive.
   const Vector3 pull = gravity * main.gravityModifier * dt;
+  const float keep = limitVelocityOverLifetime.enabled ? std::max(0.0f, 1 - limitVelocityOverLifetime.drag * dt) : 1.0f;
   for (size_t i = 0; i < m_particles.size();) {
     Particle& p = m_particles[i];
     p.remainingLifetime -= dt;
@@ -228,7 +253,7 @@ void ParticleSystem::Step(float dt, Vector3 gravity) {
       m_particles.pop_back();
       continue;
     }
-    p.velocity += pull;
+    p.velocity = (p.velocity + pull) * keep;
     Vector3 from = p.position;
     p.position += p.velocity * dt;
     p.rotation += p.angularVelocity * dt;

@@ -90,6 +90,21 @@ class ParticleSystem : public Behaviour {
     float lifetimeLoss = 0;      // share of the start lifetime lost at each hit
     bool sendCollisionMessages = false;
   };
+  /// Slows every particle down as air would: each second the speed loses `drag` of itself.
+  struct LimitVelocityOverLifetimeModule {
+    bool enabled = false;
+    float drag = 0;              // per s
+  };
+  /// Over a particle's life its alpha runs from its start colour's to `endAlpha` times that,
+  /// and its size from its start size to `endSize` times that.
+  struct ColorOverLifetimeModule {
+    bool enabled = false;
+    float endAlpha = 0;
+  };
+  struct SizeOverLifetimeModule {
+    bool enabled = false;
+    float endSize = 1;
+  };
   /// Overrides for Emit; unset fields come from the modules.
   struct EmitParams {
     void SetPosition(Vector3 v) { position = v; hasPosition = true; }
@@ -119,6 +134,9 @@ class ParticleSystem : public Behaviour {
   EmissionModule emission;
   ShapeModule shape;
   CollisionModule collision;
+  LimitVelocityOverLifetimeModule limitVelocityOverLifetime;
+  ColorOverLifetimeModule colorOverLifetime;
+  SizeOverLifetimeModule sizeOverLifetime;
   MaterialPtr material;
 
   // Each acts on the child systems too unless asked not to.
@@ -145,6 +163,10 @@ class ParticleSystem : public Behaviour {
   void SetParticles(const std::vector<Particle>& in);
   /// The hits of the last step with `other` (all hits for null); returns their count.
   int GetCollisionEvents(SceneObject* other, std::vector<ParticleCollisionEvent>& out) const;
+
+  /// A particle's colour and size now, after the over-lifetime modules.
+  Color32 GetCurrentColor(const Particle& p) const;
+  float GetCurrentSize(const Particle& p) const;
 
   /// Moves the simulation on by `dt` seconds (the RenderWorld calls this once a frame).
   void Step(float dt, Vector3 gravity);

@@ -25,6 +25,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "game/content/Sounds.h"
+#include "game/content/VehicleEffectsContent.h"
 #include "game/content/WindowLayout.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/feedback/SoundManager.h"
@@ -683,6 +684,7 @@ Built Build(Kit& s, const VehicleDef& def) {
     case VehicleClass::SportsMotorbike:
       break;
   }
+  FitVehicleEffects(s.scene, v.root);
   return v;
 }
 

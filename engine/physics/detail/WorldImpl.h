@@ -2,6 +2,7 @@
 // Private to engine/physics: the world's state behind PhysicsWorld, shared by the files that
 // implement it (PhysicsWorld.cpp, PhysicsStep.cpp, PhysicsQueries.cpp) and by the components.
 
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -321,11 +322,21 @@ struct PhysicsWorld::Impl {
       return;
     }
     if (wantHull) {
-      auto hull = std::make_unique<btConvexHullShape>();
+      btConvexHullShape points;
       for (const Vector3& p : v)
-        if (std::isfinite(p.x + p.y + p.z)) hull->addPoint(Bt(Vector3::Scale(p, scale)), false);
+        if (std::isfinite(p.x + p.y + p.z)) points.addPoint(Bt(Vector3::Scale(p, scale)), false);
+      points.setMargin(0);  // the corners where they are; the hull below adds its own margin
+      points.recalcLocalAabb();
+      // Only the hull's corners are kept, found by the quick hull builder: a dented body is
+      // rebuilt at every impact, and the exact hull of 2,000 points takes milliseconds.
+      btShapeHull corners(&points);
+      auto hull = std::make_unique<btConvexHullShape>();
+      if (corners.buildHull(0) && corners.numVertices() >= 4) {
+        for (int i = 0; i < corners.numVertices(); ++i) hull->addPoint(corners.getVertexPointer()[i], false);
+      } else {
+        for (int i = 0; i < points.getNumPoints(); ++i) hull->addPoint(points.getUnscaledPoints()[i], false);
+      }
       hull->recalcLocalAabb();
-      hull->optimizeConvexHull();
       c.shape = std::move(hull);
       return;
     }

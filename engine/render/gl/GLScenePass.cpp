@@ -619,11 +619,12 @@ void ScenePass::DrawParticles(Runtime& runtime, const View& view, SceneStats& st
     Bounds box;
     for (const Particle& p : system->particles()) {
       if (!view.camera->WithinCullDistance(p.position, layer)) continue;
-      float h = p.startSize * 0.5f;
+      float h = system->GetCurrentSize(p) * 0.5f;
       float rad = p.rotation * 3.14159265f / 180.0f;
       Vector3 right = view.right * std::cos(rad) + view.up * std::sin(rad);
       Vector3 up = view.up * std::cos(rad) - view.right * std::sin(rad);
-      Color c(p.startColor.r / 255.0f, p.startColor.g / 255.0f, p.startColor.b / 255.0f, p.startColor.a / 255.0f);
+      const Color32 now = system->GetCurrentColor(p);
+      Color c(now.r / 255.0f, now.g / 255.0f, now.b / 255.0f, now.a / 255.0f);
       Vector3 q0 = p.position - right * h - up * h, q1 = p.position - right * h + up * h;
       Vector3 q2 = p.position + right * h + up * h, q3 = p.position + right * h - up * h;
       for (const Vector3& q : {q0, q1, q2, q3}) {

@@ -1,4 +1,3 @@
 #include "game/vehicles/physics/GroundMaterial.h"
 
-// Not built yet: the record has no behaviour of its own so far; the tyre-effect links (marks
-// renderer, particle emitter) come with the tyre effects.
+// A plain record: the table's lookup is GroundMaterialManager's.

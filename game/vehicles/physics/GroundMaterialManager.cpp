@@ -2,9 +2,9 @@
 
 namespace Tandrel {
 
-// Not built yet: answers "no material" for every surface, so tyres use the controller's
-// default grip and drag and every contact counts as neither hard nor soft.
-const GroundMaterial* GroundMaterialManager::GetGroundMaterial(const engine::PhysicMaterial* /*physicMaterial*/) const {
+const GroundMaterial* GroundMaterialManager::GetGroundMaterial(const engine::PhysicMaterial* physicMaterial) const {
+  for (const GroundMaterial& entry : groundMaterials)
+    if (entry.physicMaterial.get() == physicMaterial) return &entry;
   return nullptr;
 }
 

@@ -83,15 +83,17 @@ class ChunkReader {
               Limits limits = {});
 
   Step Next();
-  /// The error that ended reading; empty when the file was read to its end.
+  /// The first fault met: one that ended reading, or a damaged frame that reads as transparent.
+  /// Empty when the file was read whole.
   const std::string& Error() const { return m_error; }
 
  private:
   bool ReadHeader(std::span<const uint8_t> data);
   void ReadTransparency(std::span<const uint8_t> data);
   bool ReadFrameControl(std::span<const uint8_t> data);
-  bool FlushRun();
+  void FlushRun();
   Step Fail(std::string error);
+  bool Refuse(std::string error);
 
   std::span<const uint8_t> m_bytes;
   ImageMetaData& m_meta;
@@ -147,7 +149,7 @@ struct DecodedAnimation {
   ImageMetaData meta;
   std::vector<FrameData> frames;
   std::vector<std::vector<uint8_t>> frameFiles;
-  std::string error;  // a fault that ended reading early; empty when none
+  std::string error;  // the reader's first fault; empty when none
 };
 DecodedAnimation DecodeAnimation(std::span<const uint8_t> bytes, Limits limits = {});
 

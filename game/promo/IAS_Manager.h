@@ -57,6 +57,8 @@ class IAS_Manager : public engine::Behaviour {
   /// Queues the decoding of an animated promo image; OnAnimatedTexturesReady(adTextureId) comes
   /// when its frames are ready (at once when they already are).
   void LoadAnimatedTextures(int adTextureId, IASAdSize adSize, int adOffset);
+  /// The same for a promo file named directly (a name in the persistent data folder).
+  void LoadAnimatedTextures(int adTextureId, const std::string& fileName);
   bool IsAnimatedTextureAlreadyInLoadQueue(int adTextureId) const;
   /// Deletes the data-folder files matching a wildcard, e.g. "name_frame_*".
   void DeleteAnimationFrames(const std::string& searchPattern);
@@ -67,8 +69,13 @@ class IAS_Manager : public engine::Behaviour {
   void Awake() override;
 
  private:
-  engine::Routine LoadAnimatedTexture(std::string folderPath);
+  engine::Routine LoadAnimatedTexture(AnimatedTextureQueueData entry);
+  engine::Routine LoadCachedFrames(AnimatedTextureQueueData entry, std::string baseName,
+                                   std::vector<float> frameTimes, bool& rebuild);
+  engine::Routine BuildFrames(AnimatedTextureQueueData entry, std::string baseName, std::vector<uint8_t> bytes);
+  void AppendFrame(int adTextureId, engine::Texture2DPtr texture, float frameTime);
   void FinishAnimatedTextureLoad();
+  void StartAnimatedTextureLoad();
 
   // Runtime state
   std::deque<AnimatedTextureQueueData> animatedTextureLoadQueue;

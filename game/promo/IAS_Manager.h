@@ -71,7 +71,7 @@ class IAS_Manager : public engine::Behaviour {
  private:
   engine::Routine LoadAnimatedTexture(AnimatedTextureQueueData entry);
   engine::Routine LoadCachedFrames(AnimatedTextureQueueData entry, std::string baseName,
-                                   std::vector<float> frameTimes, bool& rebuild);
+                                   std::vector<float> frameTimes, int width, int height, bool& rebuild);
   engine::Routine BuildFrames(AnimatedTextureQueueData entry, std::string baseName, std::vector<uint8_t> bytes);
   void AppendFrame(int adTextureId, engine::Texture2DPtr texture, float frameTime);
   void FinishAnimatedTextureLoad();

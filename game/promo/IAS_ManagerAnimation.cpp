@@ -3,6 +3,7 @@
 // one file at a time through a queue, because the decoder's working state is the manager's own.
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,15 @@ std::string WithoutExtension(const std::string& fileName) {
 
 std::string FrameFileName(const std::string& baseName, size_t number) {
   return baseName + kFrameInfix + std::to_string(number) + ".png";
+}
+
+// Canvas size from the IHDR chunk, which must come first; 0 x 0 when it does not.
+std::pair<int, int> HeaderSize(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return {0, 0};
+  auto u32 = [&](size_t at) {
+    return int(uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3]);
+  };
+  return {u32(16), u32(20)};
 }
 
 }  // namespace
@@ -134,7 +144,10 @@ engine::Routine IAS_Manager::LoadAnimatedTexture(AnimatedTextureQueueData entry)
   for (int n = 1; cached && n <= totalFrames; ++n) cached = folder->Exists(FrameFileName(baseName, size_t(n)));
 
   bool rebuild = !cached;
-  if (cached) co_await LoadCachedFrames(entry, baseName, frameTimes, rebuild);
+  if (cached) {
+    std::pair<int, int> size = HeaderSize(*bytes);
+    co_await LoadCachedFrames(entry, baseName, frameTimes, size.first, size.second, rebuild);
+  }
   if (rebuild) {
     DeleteAnimationFrames(baseName + kFrameInfix + "*");
     co_await BuildFrames(entry, baseName, std::move(*bytes));
@@ -143,7 +156,8 @@ engine::Routine IAS_Manager::LoadAnimatedTexture(AnimatedTextureQueueData entry)
 }
 
 engine::Routine IAS_Manager::LoadCachedFrames(AnimatedTextureQueueData entry, std::string baseName,
-                                              std::vector<float> frameTimes, bool& rebuild) {
+                                              std::vector<float> frameTimes, int width, int height,
+                                              bool& rebuild) {
   engine::DataFolder* folder = GameDataFolder::Get();
   std::vector<std::pair<engine::Texture2DPtr, float>> loaded;
   for (size_t n = 1; n <= frameTimes.size(); ++n) {
@@ -151,7 +165,8 @@ engine::Routine IAS_Manager::LoadCachedFrames(AnimatedTextureQueueData entry, st
     std::optional<std::vector<uint8_t>> file = folder ? folder->ReadBytes(name) : std::nullopt;
     co_await engine::Wait::NextFrame();
     auto texture = std::make_shared<engine::Texture2D>(2, 2);
-    if (!file || !texture->LoadImage(*file)) {
+    // A frame of another size is left from some other file: as damaged as one that does not decode.
+    if (!file || !texture->LoadImage(*file) || texture->width() != width || texture->height() != height) {
       // A damaged cache is rebuilt from the source file rather than shown with a hole.
       engine::Log::Error(kTag, "Failed to load animation frame from cache into a Texture2D!");
       rebuild = true;

@@ -116,6 +116,7 @@ TEST_F(IASAnimationTest, LaterRunsUseTheCacheAndRebuildItWhenIncomplete) {
       {"complete cache", "marker", 77},
       {"one frame file missing", "delete", 0},
       {"one frame file damaged", "garbage", 0},
+      {"one frame file of another size", "resized", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +124,8 @@ TEST_F(IASAnimationTest, LaterRunsUseTheCacheAndRebuildItWhenIncomplete) {
     Store("ad_2b_frame_2.png", markerPng);
     if (std::string(c.damage) == "delete") folder->Delete("ad_2b_frame_2.png");
     if (std::string(c.damage) == "garbage") Store("ad_2b_frame_2.png", {1, 2, 3});
+    if (std::string(c.damage) == "resized")
+      Store("ad_2b_frame_2.png", engine::EncodePng({4, 4, std::vector<uint8_t>(64, 77)}).TakeValue());
     manager->advertTextures.assign(1, {});
     ready.clear();
 
@@ -139,7 +142,7 @@ TEST_F(IASAnimationTest, LaterRunsUseTheCacheAndRebuildItWhenIncomplete) {
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(rebuilt.Value().pixels[1], c.frame2Red == 77 ? 77 : 255);
     EXPECT_EQ(log.Contains(engine::LogLevel::Error, "Failed to load animation frame from cache into a Texture2D!"),
-              std::string(c.damage) == "garbage");
+              std::string(c.damage) == "garbage" || std::string(c.damage) == "resized");
   }
 }
 

@@ -234,6 +234,9 @@ TEST(ApngTest, DeclaredZlibWindowIsIgnored) {
     auto decoded = engine::DecodePng(anim.frameFiles[i]);
     ASSERT_TRUE(decoded) << decoded.Error();
     EXPECT_EQ(decoded.Value().pixels, expected[i]);
+    // The frame's stream header (after signature, IHDR and the IDAT length and type) declares
+    // the 32 KiB window its data was compressed with.
+    EXPECT_EQ(anim.frameFiles[i][8 + 25 + 8], 0x78);
   }
 }
 

@@ -8,3 +8,6 @@ void IAS_Manager::Awake() {
 
 // Not built yet: there are no promo widgets to refresh.
 void IAS_Manager::RefreshBanners(IASAdSize /*size*/, bool /*forceChangeActive*/, const std::string& /*customData*/) {}
+
+// Not built yet: the promo images have no file names.
+std::string IAS_Manager::GetAdFilename(IASAdSize /*adSize*/, int /*adOffset*/) const { return {}; }

@@ -177,6 +177,7 @@ void ResetEvents() {
   FirebaseMessagingManager::OnSubscribeActionFailed.Clear();
   FirebaseMessagingManager::OnUnsubscribeActionComplete.Clear();
   FirebaseMessagingManager::OnUnsubscribeActionFailed.Clear();
+  IAS_Manager::OnAnimatedTexturesReady.Clear();
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ class EconomyFixture : public GameFixture {
   std::shared_ptr<engine::DesktopServiceHub> hub = std::make_shared<engine::DesktopServiceHub>();
   std::shared_ptr<engine::AdsStandIn> adService = std::make_shared<engine::AdsStandIn>(hub->Dispatcher());
   std::vector<RosterEntry> roster;
+  /// false: the scene's own ad manager serves every kind over the ads service stand-in.
+  bool recordAds = true;
 
   EconomyFixture() {
     adService->SetWorkerInline(true);
@@ -82,8 +84,10 @@ class EconomyFixture : public GameFixture {
     Build([&](engine::Scene& s) {
       fw = content::BuildFramework(s);
       // Made first, so they are the published instances.
-      ads = AddRecorder<RecordingAds>(s, "Ads", fw.managers->transform());
-      ads->platformAdData = RewardedOnly();
+      if (recordAds) {
+        ads = AddRecorder<RecordingAds>(s, "Ads", fw.managers->transform());
+        ads->platformAdData = RewardedOnly();
+      }
       vehicles = AddRecorder<RosterVehicles>(s, "Vehicles", fw.managers->transform());
       content::BuildLaterManagers(s, fw.managers->transform());
       content::BuildEconomy(s);

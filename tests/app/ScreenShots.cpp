@@ -30,6 +30,12 @@ void SeedAnsweredConsent(engine::KeyValueStore& store, int controlMethod) {
                   SaveDataManager().EncryptData(settings));
 }
 
+bool LevelEntryAdShowing(engine::Runtime& runtime) {
+  AdMob_Manager* ads = AdMob_Manager::instance.get();
+  engine::ServiceHub* hub = runtime.GetSystem<engine::ServiceHub>();
+  return (ads && ads->isIntLoadingScreenActive()) || (hub && hub->Ads().ShowingAd());
+}
+
 std::string ShotFolder() {
   std::string dir = ::testing::TempDir() + "zindle_screens";
   std::filesystem::create_directories(dir);
@@ -94,12 +100,7 @@ bool ScreenShotRun::EnterMap(int map) {
   g->StartGameMap(map);
   for (int i = 0; i < 600 && !s->IsIngame(); ++i) runtime.Frame(1.0 / 60);
   // Level entry's interstitial covers the start of play until it closes by itself.
-  auto adShowing = [this] {
-    AdMob_Manager* ads = AdMob_Manager::instance.get();
-    engine::ServiceHub* hub = runtime.GetSystem<engine::ServiceHub>();
-    return (ads && ads->isIntLoadingScreenActive()) || (hub && hub->Ads().ShowingAd());
-  };
-  for (int i = 0; i < 600 && adShowing(); ++i) runtime.Frame(1.0 / 60);
+  for (int i = 0; i < 600 && LevelEntryAdShowing(runtime); ++i) runtime.Frame(1.0 / 60);
   Frames(2);
   return s->IsIngame();
 }

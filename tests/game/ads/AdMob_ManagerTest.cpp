@@ -394,6 +394,20 @@ TEST_F(AdManager, AnAdClosedBeforeItsRewardGivesShownThenClosedAndReloadsFiveSec
   EXPECT_FALSE(ads->rewardWantedVisible[0]) << "reloaded without showing";
 }
 
+TEST_F(AdManager, ARewardTheServiceReportsTwiceIsPaidOnce) {
+  engine::AdUnitScript twice;
+  twice.loadLatencySeconds = 0.1;
+  twice.showSteps = std::vector<engine::AdShowStep>{
+      {AdShowEvent::Opened, 0}, {AdShowEvent::Rewarded, 0.5}, {AdShowEvent::Rewarded, 0.1}, {AdShowEvent::Closed, 0.1}};
+  service->ScriptUnit("reward-0-high", twice);
+  RecordRewardEvents();
+  StartUp();
+  StepSeconds(0.5);
+  ads->ShowRewardAd(0);
+  StepSeconds(2);
+  EXPECT_EQ(events, (std::vector<std::string>{"Shown", "Rewarded", "Closed"}));
+}
+
 // Every way a rewarded show can go wrong answers the screen waiting on it, once.
 TEST_F(AdManager, EveryFailedRewardedShowEndsTheHandshakeOnce) {
   auto steps = [](std::vector<engine::AdShowStep> list) {

@@ -145,6 +145,7 @@ bool WriteScreenshot(const engine::RgbaImage& image, const std::string& path) {
 
 void RoutePointer(engine::Runtime& runtime, const engine::PointerEvent& e) {
   using Type = engine::PointerEvent::Type;
+  if (TestAdCloser::TakePointer(runtime, e)) return;
   for (engine::UIRoot* root : runtime.scene().FindObjectsOfType<engine::UIRoot>()) {
     switch (e.type) {
       case Type::Down: root->PointerDown(e.id, e.position); break;
@@ -161,6 +162,7 @@ void AddProgramSystems(engine::Runtime& runtime, engine::DataFolder* data, std::
   runtime.AddSystem(std::make_shared<engine::DesktopServiceHub>(data));
   if (font) runtime.AddSystem(std::make_shared<FontPlug>(std::move(font)));
   runtime.AddSystem(std::make_shared<ScreenLog>());
+  runtime.AddSystem(std::make_shared<TestAdCloser>());
 }
 
 void AddProgramOverlays(engine::GLRenderer& renderer) { renderer.AddOverlay(std::make_shared<TestAdOverlay>()); }

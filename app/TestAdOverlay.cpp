@@ -7,9 +7,13 @@
 #include <string>
 
 #include "engine/core/Runtime.h"
+#include "engine/input/InputDevices.h"
+#include "engine/input/KeyCode.h"
+#include "engine/platform/SdlEvents.h"
 #include "engine/math/Color.h"
 #include "engine/services/AdsService.h"
 #include "engine/services/ServiceHub.h"
+#include "engine/services/desktop/AdsStandIn.h"
 
 namespace zindle::app {
 
@@ -76,8 +80,40 @@ void TestAdOverlay::DrawCard(const engine::ShownAdCard& card, engine::GLOverlayC
   centred(card.adUnitId, fh * 0.46f, 22 * unit, Color(0.35f, 0.35f, 0.4f, 1), false);
   if (card.remainingSeconds > 0) {
     int s = static_cast<int>(std::ceil(card.remainingSeconds));
-    centred("Closes in " + std::to_string(s) + " s", fh * 0.28f, 26 * unit, ink, false);
+    centred("Closes in " + std::to_string(s) + " s", fh * 0.30f, 26 * unit, ink, false);
   }
+  centred("Click, Enter or (A) to close", fh * 0.23f, 20 * unit, Color(0.35f, 0.35f, 0.4f, 1), false);
+}
+
+namespace {
+
+// The desktop stand-in, when it is the run's ads service and shows a full-screen ad.
+engine::AdsStandIn* ShowingStandIn(engine::Runtime& runtime) {
+  engine::ServiceHub* hub = runtime.GetSystem<engine::ServiceHub>();
+  auto* standIn = hub ? dynamic_cast<engine::AdsStandIn*>(&hub->Ads()) : nullptr;
+  return standIn && standIn->ShowingAd() ? standIn : nullptr;
+}
+
+}  // namespace
+
+void TestAdCloser::PreUpdate(engine::Runtime& runtime) {
+  engine::AdsStandIn* standIn = ShowingStandIn(runtime);
+  if (!standIn) return;
+  engine::InputDevices& input = engine::InputDevices::Of(runtime);
+  using engine::KeyCode;
+  for (KeyCode key : {KeyCode::Return, KeyCode::Space, KeyCode::JoystickButton0}) {
+    if (input.GetKeyDown(key)) {
+      standIn->DismissShowingAd();
+      return;
+    }
+  }
+}
+
+bool TestAdCloser::TakePointer(engine::Runtime& runtime, const engine::PointerEvent& event) {
+  engine::AdsStandIn* standIn = ShowingStandIn(runtime);
+  if (!standIn) return false;
+  if (event.type == engine::PointerEvent::Type::Up) standIn->DismissShowingAd();
+  return true;
 }
 
 }  // namespace zindle::app

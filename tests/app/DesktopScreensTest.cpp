@@ -88,6 +88,7 @@ class DesktopScreens : public ::testing::Test {
   }
   void WaitForIngame() {
     for (int i = 0; i < 600 && !screens().IsIngame(); ++i) run->Frames(1);
+    for (int i = 0; i < 600 && LevelEntryAdShowing(run->runtime); ++i) run->Frames(1);
     run->Frames(2);
   }
 

@@ -24,6 +24,7 @@
 #include "game/framework/screens/ScreenManager.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/GameFixture.h"
+#include "tests/app/ScreenShots.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ Played ChangeSettings(Player& p) {
   EXPECT_TRUE(p.FramesUntil([&] { return p.screens().IsScreenTopmost(Screen::Menu); }));
   p.Click("Menu/StartGameMap1");
   EXPECT_TRUE(p.FramesUntil([&] { return p.screens().IsScreenTopmost(Screen::Ingame); }, 900)) << "not in play";
+  // Level entry's interstitial takes the back key until it closes.
+  p.FramesUntil([&] { return !LevelEntryAdShowing(p.runtime()); });
   p.Tap(SDLK_ESCAPE);
   EXPECT_TRUE(p.screens().IsScreenTopmost(Screen::Pause));
   p.Click("Pause/HandedMode");

@@ -12,7 +12,9 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
+#include "engine/services/ServiceHub.h"
 #include "engine/ui/UIRoot.h"
+#include "game/ads/AdMob_Manager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/save/SaveDataManager.h"
 #include "game/framework/save/SettingsStore.h"
@@ -26,6 +28,12 @@ void SeedAnsweredConsent(engine::KeyValueStore& store, int controlMethod) {
   settings.ControlMethod = static_cast<ControlMethods>(controlMethod);
   store.SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
                   SaveDataManager().EncryptData(settings));
+}
+
+bool LevelEntryAdShowing(engine::Runtime& runtime) {
+  AdMob_Manager* ads = AdMob_Manager::instance.get();
+  engine::ServiceHub* hub = runtime.GetSystem<engine::ServiceHub>();
+  return (ads && ads->isIntLoadingScreenActive()) || (hub && hub->Ads().ShowingAd());
 }
 
 std::string ShotFolder() {
@@ -45,6 +53,8 @@ ScreenShotRun::ScreenShotRun(int width, int height, bool sdlEvents) : m_width(wi
     return;
   }
   m_error.clear();
+  // The stand-in's test ads over the widgets, as the program draws them.
+  zindle::app::AddProgramOverlays(*m_renderer);
   if (sdlEvents) {
     // First, as in the program, so the input devices apply the events in the same frame.
     m_events = std::make_shared<engine::SdlEvents>();
@@ -89,6 +99,8 @@ bool ScreenShotRun::EnterMap(int map) {
   if (!g || !s) return false;
   g->StartGameMap(map);
   for (int i = 0; i < 600 && !s->IsIngame(); ++i) runtime.Frame(1.0 / 60);
+  // Level entry's interstitial covers the start of play until it closes by itself.
+  for (int i = 0; i < 600 && LevelEntryAdShowing(runtime); ++i) runtime.Frame(1.0 / 60);
   Frames(2);
   return s->IsIngame();
 }

@@ -67,6 +67,9 @@ class ScreenShotRun {
   std::shared_ptr<engine::SdlEvents> m_events;
 };
 
+/// Level entry's interstitial (its wait screen or the stand-in's card) still covers play.
+bool LevelEntryAdShowing(engine::Runtime& runtime);
+
 /// Where the pictures go: a folder under the test temp dir, kept after the run so they can be
 /// looked at.
 std::string ShotFolder();

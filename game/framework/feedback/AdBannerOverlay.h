@@ -2,7 +2,7 @@
 // AdBannerOverlay: the banner calls the popup and the click lock make on the ad manager, in one
 // place so each covering overlay pushes one banner-overlay level and gives exactly one back.
 // Owned by the running Runtime as a system; tests attach a recording one. The default talks to
-// AdMob_Manager::instance and uses the banner members the ad manager declares.
+// AdMob_Manager::instance: HideBannerAd(true) and ShowBannerAd(activeBannerRefId, false).
 
 #include <memory>
 
@@ -27,9 +27,8 @@ class AdBannerOverlay : public engine::RuntimeSystem {
   /// (ShowBannerAd(activeBannerRefId, forceShow false)).
   virtual void ShowActiveBanner();
 
-  // The ad manager's banner members arrive with its own work; until it declares them the wanted
-  // check answers false and neither the hide nor the show is called, so no level is pushed
-  // without its pop.
+  // Written against any type with the ad manager's banner members: a manager without them
+  // answers false and is neither hidden nor shown, so no level is pushed without its pop.
   template <class Ads>
   static constexpr bool CanShowActive() {
     return requires(Ads& ads) { ads.ShowBannerAd(ads.activeBannerRefId, false); };

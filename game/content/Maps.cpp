@@ -15,6 +15,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/content/EconomyContent.h"
+#include "game/content/HazardsContent.h"
 #include "game/content/JobsContent.h"
 #include "game/content/Traffic.h"
 #include "game/controls/CameraManager.h"
@@ -320,6 +321,7 @@ void BuildMapWorlds(engine::Scene& scene) {
   else engine::Log::Warning("content", "no Map1 root, city not built");
   if (coast) BuildCoastMap(scene, coast);
   else engine::Log::Warning("content", "no Map2 root, coast not built");
+  BuildHazards(scene, city, coast);
   BuildTraffic(scene);
   BuildJobs(scene);
   BuildEconomy(scene);

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "game/controls/CameraManager.h"
 #include "game/framework/feedback/SuperFuntimeFadeScript.h"
+#include "game/framework/screens/ScreenManager.h"
 #include "game/jobs/GarageManager.h"
 #include "game/vehicles/RestorePointManager.h"
 #include "game/vehicles/VehicleHandler.h"
@@ -24,6 +25,10 @@ engine::Vector3 WithoutOutward(engine::Vector3 v, const engine::Vector3& outward
 
 void WrapMonitor::Update() {
   if (GarageManager::inGarage) return;
+  // Only in play: while a level loads, the new map's bounds already hold but the vehicle of the
+  // last map has not been moved over yet.
+  const ScreenManager* screens = screenMan();
+  if (!screens || !screens->IsIngame()) return;
   VehicleManager* vehicles = vehMan();
   VehicleHandler* active = vehicles ? vehicles->activeVehicle.get() : nullptr;
   if (!active) return;

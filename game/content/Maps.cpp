@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/content/EconomyContent.h"
 #include "game/content/GroundContent.h"
+#include "game/content/HazardsContent.h"
 #include "game/content/JobsContent.h"
 #include "game/content/Traffic.h"
 #include "game/controls/CameraManager.h"
@@ -322,6 +323,7 @@ void BuildMapWorlds(engine::Scene& scene) {
   if (coast) BuildCoastMap(scene, coast);
   else engine::Log::Warning("content", "no Map2 root, coast not built");
   BuildGroundMaterials(scene);
+  BuildHazards(scene, city, coast);
   BuildTraffic(scene);
   BuildJobs(scene);
   BuildEconomy(scene);

@@ -70,7 +70,7 @@ enum class Needs {
   Vehicles,  // the vehicle manager's own actions (sirens)
   Flight,    // the wings and the flight model
   OnFoot,    // leaving and entering the vehicle, the hose on foot
-  Garage,    // the garage, and the respawn (onto the active map's spawn point until restore points come)
+  Garage,    // the garage, and the respawn onto the nearest restore point
   Trailers,  // hitching and repairing trailers
 };
 

@@ -26,6 +26,7 @@
 #include "engine/ui/UISprite.h"
 #include "game/content/Sounds.h"
 #include "game/content/VehicleEffectsContent.h"
+#include "game/content/VehicleSounds.h"
 #include "game/content/WindowLayout.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/feedback/SoundManager.h"
@@ -76,6 +77,7 @@ struct Assets {
   std::shared_ptr<engine::Mesh> sphere = engine::Mesh::CreatePrimitive(PrimitiveType::Sphere);
   std::shared_ptr<engine::Mesh> capsule = engine::Mesh::CreatePrimitive(PrimitiveType::Capsule);
   engine::AudioClipPtr stinger, wail, yelp;  // made on first use
+  std::shared_ptr<const VehicleSoundClips> sounds = MakeVehicleSoundClips();
   engine::AudioMixerPtr mixer;
 };
 
@@ -558,6 +560,11 @@ void AddSirens(Kit& s, Built& v, const std::vector<SirenLight>& lights) {
     SceneObject* light = Box(s, v.root, "SirenLight" + std::to_string(i++), l.at, {0.32f, 0.12f, 0.22f}, l.color);
     light->SetActive(false);
     siren->SirenLights.emplace_back(light);
+    // Neighbours take turns: lit for a quarter second each in a half-second cycle.
+    const float offset = (i % 2 == 0) ? 0.0f : 0.25f;
+    siren->SirenTimingsStart.push_back(offset);
+    siren->SirenTimingsEnd.push_back(0.25f);
+    siren->SirenTimingsWait.push_back(0.25f - offset);
   }
   v.handler->data.Siren = siren;
 }
@@ -577,7 +584,7 @@ Built Build(Kit& s, const VehicleDef& def) {
   auto* leech = v.root->AddComponent<SuspensionLeech>();
   leech->executionOrder = -10;
   ConfigureSuspension(*leech);
-  v.root->AddComponent<Tandrel::VehicleAudio>();
+  AddVehicleSounds(s.scene, *v.root, *v.root->AddComponent<Tandrel::VehicleAudio>(), *s.assets.sounds, s.assets.mixer, bike);
   v.root->AddComponent<Tandrel::VehicleDamage>();
   v.root->AddComponent<Tandrel::VehicleTireEffects>();
   v.root->AddComponent<WaterCollisionHandler>();

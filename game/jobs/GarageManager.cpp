@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/ui/UILabel.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/controls/AccelerometerManager.h"
@@ -20,6 +18,7 @@
 #include "game/vehicles/FlightHandler.h"
 #include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/PlayerHandler.h"
+#include "game/vehicles/RestorePointManager.h"
 #include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/WingStateHandler.h"
@@ -28,7 +27,6 @@
 engine::Ref<GarageManager> GarageManager::Instance;
 
 namespace {
-constexpr const char* kTag = "jobs";
 using Screen = ScreenManager::ScreenType;
 
 // --- The active vehicle, as the vehicle manager keeps it --------------------------------------
@@ -52,24 +50,6 @@ const VehicleData* RosterData(int id) {
 
 bool IsAvailable(VStatus status) { return status == VStatus::usable || status == VStatus::canAfford; }
 
-// Until the restore points are built, the active map's spawn point is the one restore point.
-void RestoreCurrentVehicle() {
-  engine::SceneObject* vehicle = ActiveVehicleObject();
-  GameManager* game = GameManager::Instance.get();
-  engine::Transform* point = game ? game->GetSpawnTransform() : nullptr;
-  if (!vehicle || !point) {
-    engine::Log::Warning(kTag, "no vehicle or restore point to put it on");
-    return;
-  }
-  vehicle->transform()->SetPosition(point->position());
-  vehicle->transform()->SetRotation(point->rotation());
-  if (auto* body = vehicle->GetComponent<engine::Rigidbody>()) {
-    body->SetPosition(point->position());
-    body->SetRotation(point->rotation());
-    body->SetVelocity({});
-    body->SetAngularVelocity({});
-  }
-}
 }  // namespace
 
 int GarageManager::WingSetCount() {
@@ -207,7 +187,7 @@ void GarageManager::SelectBike(bool doOverride) {
   if (restoreNextTime) {
     // Once: a later exit from the ground stays where the vehicle was.
     restoreNextTime = false;
-    RestoreCurrentVehicle();
+    RestorePointManager::RestoreCurrentVehicle();
   }
   ++garageCount;
   ShowExitInterstitial();
@@ -231,4 +211,4 @@ void GarageManager::ShowExitInterstitial() {
   }
 }
 
-void GarageManager::FlipButton() { RestoreCurrentVehicle(); }
+void GarageManager::FlipButton() { RestorePointManager::RestoreCurrentVehicle(); }

@@ -17,6 +17,8 @@ class FlightHandler : public MonoBase {
 
   /// Set while the vehicle flies; nothing raises it yet.
   bool IsFlying = false;
+  /// s since the wheels last touched ground; nothing counts it yet.
+  float timeOffGround = 0;
 
   FlightHandler() = default;
 

@@ -46,6 +46,7 @@
 #include "game/promo/IAS_Manager.h"
 #include "game/vehicles/FlightHandler.h"
 #include "game/vehicles/FlightMonitor.h"
+#include "game/vehicles/RestorePointManager.h"
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/WingStateHandler.h"
 #include "game/vehicles/physics/VehicleController.h"
@@ -109,6 +110,7 @@ void ResetInstances() {
   IAS_Manager::Instance = nullptr;
 
   VehicleManager::Instance = nullptr;
+  RestorePointManager::Instance = nullptr;
   WingStateHandler::Instance = nullptr;
   FlightHandler::Instance = nullptr;
   Tandrel::VehicleController::current = nullptr;

@@ -25,6 +25,7 @@
 #include "game/jobs/CashManager.h"
 #include "game/jobs/FuelManager.h"
 #include "game/jobs/GarageManager.h"
+#include "game/vehicles/RestorePointManager.h"
 #include "game/vehicles/VehicleHandler.h"
 #include "game/vehicles/WingStateHandler.h"
 #include "game/vehicles/physics/VehicleController.h"
@@ -92,6 +93,9 @@ class EconomyFixture : public GameFixture {
       content::BuildLaterManagers(s, fw.managers->transform());
       content::BuildEconomy(s);
       AddRoster(s);
+      // The reset's restore point: the first map's spawn point.
+      auto* points = s.CreateObject("RestorePoints")->AddComponent<RestorePointManager>();
+      s.CreateObject("RestorePoint", points->transform())->transform()->SetPosition(fw.game->GetSpawnTransform()->position());
     });
     Step(1);
   }

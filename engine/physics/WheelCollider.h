@@ -19,6 +19,7 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
 
 namespace engine {
@@ -46,7 +47,9 @@ struct WheelHit {
   float force = 0.0f;   ///< N, suspension force this step
   float forwardSlip = 0.0f;
   float sidewaysSlip = 0.0f;
-  Collider* collider = nullptr;
+  // Held as a reference that empties when the ground is destroyed: the hit outlives its step,
+  // and a map unloaded between steps must not leave a wheel pointing at a freed collider.
+  Ref<Collider> collider;
 };
 
 class WheelCollider : public Collider {

@@ -235,5 +235,20 @@ TEST_F(WheelColliderTest, SphereCastWheelFindsTheGround) {
   EXPECT_NEAR(GroundForceSum(), 9810.0f, 98.1f);
 }
 
+TEST_F(WheelColliderTest, AHitOnGroundThatIsDestroyedBetweenStepsNoLongerNamesIt) {
+  Car();
+  StepSeconds(0.5);
+  WheelHit hit;
+  ASSERT_TRUE(wheels[0]->GetGroundHit(hit));
+  ASSERT_TRUE(hit.collider);
+  // Unloading a map takes the ground away while the last step's hits are still held.
+  scene().DestroyImmediate(scene().Find("ground"));
+  WheelHit after;
+  wheels[0]->GetGroundHit(after);
+  EXPECT_FALSE(after.collider);
+  EXPECT_FALSE(hit.collider) << "a copy taken before the ground went empties too";
+  StepSeconds(0.1);  // and stepping on reads nothing freed
+}
+
 }  // namespace
 }  // namespace zindle::test

@@ -83,4 +83,21 @@ TEST(Maps, ABodyDroppedOnTheStreetRestsOnIt) {
   EXPECT_NEAR(crate->transform()->position().y, 0.56f, 0.05f);
 }
 
+// Leaving a map for the menu and entering the other one replaces the player's vehicle between
+// two physics steps; nothing of the first map's vehicle or ground may be reached afterwards.
+TEST(Maps, TheCityThenTheMenuThenTheCoastPlaysOn) {
+  zindle::test::GameRuntime runtime;
+  EnterMap(runtime, 0);
+  runtime.Frames(120, 1.0 / 60);
+  auto* game = runtime.scene().FindObjectOfType<GameManager>();
+  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
+  game->GoMainMenu();
+  runtime.Frames(60, 1.0 / 60);
+  ASSERT_FALSE(screens->IsIngame());
+  game->StartGameMap(1);
+  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
+  ASSERT_TRUE(screens->IsIngame());
+  runtime.Frames(120, 1.0 / 60);
+}
+
 }  // namespace

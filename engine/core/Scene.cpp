@@ -495,6 +495,7 @@ void Scene::DestroyComponentNow(Component& c) {
   if (it != list.end()) {
     m_graveyard.push_back(std::move(*it));
     list.erase(it);
+    ++o->m_componentsVersion;
   }
   std::erase(m_pendingAwake, &c);
 }

@@ -41,6 +41,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
   c.m_object = this;
   c.m_order = c.executionOrder;
   m_components.push_back(std::move(component));
+  ++m_componentsVersion;
   m_scene->OnComponentAttached(*this, c);
 }
 

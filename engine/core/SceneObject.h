@@ -89,6 +89,9 @@ class SceneObject final : public Object {
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+  /// Changes whenever a component is added or removed: lets a caller keep what it found by
+  /// type on this object until the list changes.
+  std::uint32_t componentsVersion() const { return m_componentsVersion; }
   SceneObject* parentObject() const;
 
   // Scene internals used by Transform.
@@ -121,6 +124,7 @@ class SceneObject final : public Object {
   bool m_keepOnLoad = false;
   Transform* m_transform = nullptr;  // also the first entry of m_components
   std::vector<std::unique_ptr<Component>> m_components;
+  std::uint32_t m_componentsVersion = 0;
 };
 
 template <class T>

@@ -42,6 +42,7 @@ void Transform::UpdateCache() const {
     m_worldRotation = m_localRotation;
   }
   m_dirty = false;
+  m_inverseValid = false;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
@@ -49,11 +50,17 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
   return m_localToWorld;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const {
-  // Built from the pose so that a zero scale gives zeros rather than an inverse of a singular matrix.
-  Vector3 inv{SafeInverse(lossyScale().x), SafeInverse(lossyScale().y), SafeInverse(lossyScale().z)};
-  Quaternion invRot = Quaternion::Inverse(rotation());
-  return Matrix4x4::Scale(inv) * Matrix4x4::Rotate(invRot) * Matrix4x4::Translate(-position());
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+  UpdateCache();
+  if (!m_inverseValid) {
+    // Built from the pose so that a zero scale gives zeros rather than an inverse of a singular matrix.
+    const Vector3 scale = lossyScale();
+    const Vector3 inv{SafeInverse(scale.x), SafeInverse(scale.y), SafeInverse(scale.z)};
+    const Quaternion invRot = Quaternion::Inverse(rotation());
+    m_worldToLocal = Matrix4x4::Scale(inv) * Matrix4x4::Rotate(invRot) * Matrix4x4::Translate(-position());
+    m_inverseValid = true;
+  }
+  return m_worldToLocal;
 }
 
 // --- World pose -----------------------------------------------------------------------------

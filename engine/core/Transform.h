@@ -65,7 +65,8 @@ class Transform final : public Component {
   Vector3 TransformVector(const Vector3& v) const;
   Vector3 InverseTransformVector(const Vector3& v) const;
   const Matrix4x4& localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const;
+  /// Kept until the pose changes, like localToWorldMatrix.
+  const Matrix4x4& worldToLocalMatrix() const;
 
   // --- Motion -------------------------------------------------------------------------------
   void Translate(const Vector3& translation, Space relativeTo = Space::Self);
@@ -119,7 +120,9 @@ class Transform final : public Component {
   std::uint32_t m_moveSlot = 0;
 
   mutable bool m_dirty = true;
+  mutable bool m_inverseValid = false;  // m_worldToLocal matches m_localToWorld
   mutable Matrix4x4 m_localToWorld;
+  mutable Matrix4x4 m_worldToLocal;
   mutable Quaternion m_worldRotation = Quaternion::identity;
 };
 

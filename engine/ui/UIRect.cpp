@@ -70,12 +70,28 @@ void UIRect::EnsureAnchored() {
 float UIRect::SideOf(const UIAnchorPoint& anchor, bool horizontal) {
   Transform* target = anchor.target.get();
   const Transform* space = AnchorSpace();
+  SceneObject* object = target->sceneObject();
+  UIAnchorPoint::Resolved& r = anchor.resolved;
+  // A component destroyed but not yet removed still counts as gone, as GetComponent has it.
+  if (r.objectId != object->GetInstanceID() || r.version != object->componentsVersion() ||
+      (r.rect && r.rect->IsDestroyed())) {
+    r = {};
+    r.objectId = object->GetInstanceID();
+    r.version = object->componentsVersion();
+    if (UIRect* rect = object->GetComponent<UIRect>(); rect && rect != this) {
+      r.rect = rect;
+    } else if (UIRoot* uiRoot = object->GetComponent<UIRoot>()) {
+      r.rect = uiRoot;
+      r.isRoot = true;
+    }
+  }
   UISides ts;
-  if (UIRect* rect = target->sceneObject()->GetComponent<UIRect>(); rect && rect != this) {
+  if (r.rect && !r.isRoot) {
+    auto* rect = static_cast<UIRect*>(r.rect);
     rect->EnsureAnchored();
     ts = rect->GetSides(space);
-  } else if (UIRoot* uiRoot = target->sceneObject()->GetComponent<UIRoot>()) {
-    ts = uiRoot->GetSides(space);
+  } else if (r.rect) {
+    ts = static_cast<UIRoot*>(r.rect)->GetSides(space);
   } else {
     Vector3 p = target->position();
     if (space) p = space->InverseTransformPoint(p);

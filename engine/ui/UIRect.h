@@ -38,6 +38,16 @@ struct UIAnchorPoint {
     Set(inRelative, inAbsolute);
   }
   bool isSet() const { return target.get() != nullptr; }
+
+  // What the target turned out to be (a rect, a root or a plain transform), kept until the
+  // target or its object's component list changes: anchors are resolved every pass.
+  struct Resolved {
+    std::int64_t objectId = 0;  // 0: nothing resolved yet
+    std::uint32_t version = 0;
+    Component* rect = nullptr;  // a UIRect or a UIRoot, or null for a plain transform
+    bool isRoot = false;
+  };
+  mutable Resolved resolved;
 };
 
 /// The four edges of a rect measured in some transform's local space.

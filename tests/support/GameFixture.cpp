@@ -106,7 +106,7 @@ void ResetInstances() {
   RefuelingButton::Instance = nullptr;
   ControllerStopTimer::self = nullptr;
 
-  IAS_Manager::Instance = nullptr;
+  IAS_Manager::instance = nullptr;
 
   VehicleManager::Instance = nullptr;
   WingStateHandler::Instance = nullptr;

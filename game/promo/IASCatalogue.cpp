@@ -152,7 +152,8 @@ CatalogueMergeResult MergeCatalogue(const JsonFileData& catalogue, const AdJsonF
       say("Missing slot parameter! imgurl");
       continue;
     }
-    std::string imgUrl = ConvertToSecureProtocol(animated ? entry.animated_imgurl : *entry.imgurl);
+    const std::string& link = animated ? entry.animated_imgurl : *entry.imgurl;
+    std::string imgUrl = settings.secureLinks ? ConvertToSecureProtocol(link) : link;
     std::string extension = ImageExtensionOf(imgUrl);
     if (extension.empty() || !IsHttpUrl(imgUrl)) {
       say("Slot " + slotid + " has no usable image link, skipped");

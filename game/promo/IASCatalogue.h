@@ -17,6 +17,7 @@ struct CatalogueMergeSettings {
   std::vector<std::string> installedApps;  ///< lower-case package names
   bool animatedSupport = true;
   char16_t firstLetter = u'a';          ///< slotIdDecimalOffset
+  bool secureLinks = true;              ///< image links made https (false: a local plain-http server)
 };
 
 struct CatalogueMergeResult {

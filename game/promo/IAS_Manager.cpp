@@ -319,16 +319,18 @@ void IAS_Manager::SaveIASData(bool forceSave) {
 }
 
 engine::Routine IAS_Manager::DownloadIASData(bool cachedDataLoaded) {
+  // State that lives across the waits is kept at the top of the routine.
+  std::optional<AdJsonFileData> previous;
+  auto reply = std::make_shared<std::optional<engine::HttpResponse>>();
+  std::string body;
   if (!InternetReachable()) {
     Diag("IAS Done (Cached mode)");
   } else {
     hasStartedIASDataDownloadThisSession = true;
-    std::optional<AdJsonFileData> previous;
     if (cachedDataLoaded) previous = DeepCopyAsJsonFileData(advertData);
-    auto reply = std::make_shared<std::optional<engine::HttpResponse>>();
     Http().Get(FetchUrl(activeJsonURL), kMaxCatalogueBytes, [reply](const engine::HttpResponse& r) { *reply = r; });
     co_await Wait::Until([reply] { return reply->has_value(); });
-    const engine::HttpResponse& response = **reply;
+    const engine::HttpResponse response = std::move(**reply);
     if (!response.ok) {
       ReportError("IAS JSON download error - " + response.error);
       co_return;
@@ -355,6 +357,7 @@ engine::Routine IAS_Manager::DownloadIASData(bool cachedDataLoaded) {
     settings.installedApps = installedApps;
     settings.animatedSupport = enableAnimatedAdSupport;
     settings.firstLetter = static_cast<char16_t>(slotIdDecimalOffset);
+    settings.secureLinks = useSecureProtocol;
     AdJsonFileData merged;
     CatalogueMergeResult result = MergeCatalogue(catalogue.Value(), previous ? &*previous : nullptr, settings, merged,
                                                  [this](const std::string& line, bool error) {
@@ -552,13 +555,17 @@ engine::Routine IAS_Manager::LoadImagesForSize(IASAdSize size) {
          std::to_string(slot ? slot->advert.size() : 0) + " total ads");
   }
   const std::string sizeName = std::to_string(static_cast<int>(size));
+  // Kept at the top of the routine: its state lives across the waits below.
+  char16_t letter = 0;
+  AdData* ad = nullptr;
+  std::shared_ptr<std::optional<engine::HttpResponse>> reply;
+  engine::HttpResponse response;
   for (int k = 0; k <= maxOffset; ++k) {
     AdSlotData* slot = GetAdSlotData(size);
     if (!slot || k >= static_cast<int>(slot->advert.size())) break;
-    const char16_t letter = GetSlotChar(size, k);
+    letter = GetSlotChar(size, k);
     // The record may be replaced while this pass waits, so the ad is looked up again after each wait.
-    auto find = [this, size, letter] { return GetAdDataByChar(size, letter); };
-    AdData* ad = find();
+    ad = GetAdDataByChar(size, letter);
     Diag("Request to load " + sizeName + LetterText(letter));
     if (!ad) {
       Log::Error(kTag, "Failed to get ad data for char " + LetterText(letter));
@@ -574,7 +581,7 @@ engine::Routine IAS_Manager::LoadImagesForSize(IASAdSize size) {
     ad->isDownloading = true;
     ad->lastUpdated = ad->newUpdateTime;
     engine::DataFolder* folder = Folder();
-    for (int attempt = 0; attempt < 2 && (ad = find()); ++attempt) {
+    for (int attempt = 0; attempt < 2 && (ad = GetAdDataByChar(size, letter)); ++attempt) {
       const std::string file = "IAS_" + ad->fileName;
       if (ad->isTextureFileCached) {
         if (!folder || !folder->Exists(file)) {
@@ -582,7 +589,7 @@ engine::Routine IAS_Manager::LoadImagesForSize(IASAdSize size) {
           continue;
         }
         co_await Wait::NextFrame();
-        if (!(ad = find())) break;
+        if (!(ad = GetAdDataByChar(size, letter))) break;
         std::string error;
         auto bytes = folder->ReadBytes(file, error);
         if (!bytes) {
@@ -602,11 +609,11 @@ engine::Routine IAS_Manager::LoadImagesForSize(IASAdSize size) {
         co_await Wait::NextFrame();
         break;
       }
-      auto reply = std::make_shared<std::optional<engine::HttpResponse>>();
+      reply = std::make_shared<std::optional<engine::HttpResponse>>();
       Http().Get(FetchUrl(ad->imgUrl), kMaxImageBytes, [reply](const engine::HttpResponse& r) { *reply = r; });
       co_await Wait::Until([reply] { return reply->has_value(); });
-      if (!(ad = find())) break;
-      const engine::HttpResponse& response = **reply;
+      if (!(ad = GetAdDataByChar(size, letter))) break;
+      response = std::move(**reply);
       std::string error = response.error;
       auto texture = response.ok ? TextureFromPng(response.body, error) : nullptr;
       if (!texture) {
@@ -616,7 +623,7 @@ engine::Routine IAS_Manager::LoadImagesForSize(IASAdSize size) {
       }
       AddImage(*ad, size, std::move(texture));
       co_await Wait::NextFrame();
-      if (!(ad = find())) break;
+      if (!(ad = GetAdDataByChar(size, letter))) break;
       // Every image goes to the cache, whatever its sides: one that is marked cached must be
       // there to load in the next run.
       std::string writeError = "no data folder";

@@ -107,6 +107,11 @@ void ResetInstances() {
   ControllerStopTimer::self = nullptr;
 
   IAS_Manager::instance = nullptr;
+  IAS_Manager::OnIASDataReady.Clear();
+  IAS_Manager::OnIASImageDownloaded.Clear();
+  IAS_Manager::OnForceChangeWanted.Clear();
+  IAS_Manager::OnIASForceReset.Clear();
+  IAS_Manager::OnAnimatedTexturesReady.Clear();
 
   VehicleManager::Instance = nullptr;
   WingStateHandler::Instance = nullptr;

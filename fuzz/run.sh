@@ -73,4 +73,46 @@ clang++ -std=c++20 -O1 -I"$root" "$out/make_png_seeds.cpp" "$root/engine/formats
 sources=("$root/engine/formats/Png.cpp")
 libs=(-lpng -lz)
 run png_decode_fuzz "$root/fuzz/png_decode_fuzz.cpp" "$out/png-corpus" "$out/png-seeds"
+
+# Animated PNG: the decoder's whole path, from chunks to decoded frame files; seeds are small
+# animations of each colour type with every dispose and blend.
+mkdir -p "$out/apng-seeds" "$out/apng-corpus"
+cat > "$out/make_apng_seeds.cpp" <<'CPP'
+#include <fstream>
+#include "tests/engine/formats/ApngSamples.h"
+namespace s = zindle::test::apng_samples;
+int main(int, char** argv) {
+  for (int type : {0, 2, 3, 4, 6}) {
+    s::Image img;
+    img.width = 7;
+    img.height = 5;
+    img.colorType = uint8_t(type);
+    if (type == 3) img.plte = s::Noise(12, 1);
+    img.hasTrns = type != 4 && type != 6;
+    if (img.hasTrns) img.trns = type == 3 ? std::vector<uint8_t>{0, 128} : std::vector<uint8_t>{0, 1, 0, 2, 0, 3};
+    int bpp = s::Bpp(img.colorType);
+    for (int i = 0; i < 3; ++i) {
+      s::Frame f;
+      f.x = i;
+      f.y = i / 2;
+      f.w = 7 - i;
+      f.h = 5 - i;
+      f.dispose = uint8_t(i % 3);
+      f.blend = uint8_t(i % 2);
+      f.samples = s::Noise(size_t(f.w) * f.h * bpp, uint32_t(type * 10 + i), type == 3 ? 4 : 256);
+      f.chunks = 2;
+      img.frames.push_back(f);
+    }
+    auto file = s::Write(img);
+    std::ofstream(std::string(argv[1]) + "/type" + std::to_string(type), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  }
+}
+CPP
+clang++ -std=c++20 -O1 -I"$root" "$out/make_apng_seeds.cpp" "$root/engine/formats/Checksum.cpp" \
+  "$root/engine/formats/Deflate.cpp" -lz -o "$out/make_apng_seeds"
+"$out/make_apng_seeds" "$out/apng-seeds"
+sources=("$root/engine/formats/Apng.cpp" "$root/engine/formats/Png.cpp" "$root/engine/formats/Checksum.cpp"
+         "$root/engine/formats/Deflate.cpp")
+run apng_decode_fuzz "$root/fuzz/apng_decode_fuzz.cpp" "$out/apng-corpus" "$out/apng-seeds"
 exit $status

@@ -389,7 +389,7 @@ void IAS_Manager::ReDownloadIASData() {
   OnIASForceReset.Invoke();
   for (const engine::RoutineHandle& h : m_routines) StopRoutine(h);
   m_routines.clear();
-  StopRoutine(m_animatedRoutine);
+  StopRoutine(activeAnimatedTextureLoadRoutine);
   animatedTextureLoadQueue.clear();
   advertTextures.clear();
   adTextureInsertId = -1;
@@ -797,50 +797,4 @@ engine::Routine IAS_Manager::OpenURLAfterPings(std::string url) {
   }
   engine::ServiceHub* hub = engine::ServiceHub::Current();
   if (!hub || !hub->Urls().Open(url)) Log::Warning(kTag, "IAS could not open " + url.substr(0, 80));
-}
-
-// --- Animated images ------------------------------------------------------------------------
-
-void IAS_Manager::LoadAnimatedTextures(int adTextureId, IASAdSize adSize, int adOffset) {
-  const IASTextureData* data = TextureData(adTextureId);
-  if (!data) return;
-  if (data->animationFrames >= 1) {
-    OnAnimatedTexturesReady.Invoke(adTextureId);
-    return;
-  }
-  if (IsAnimatedTextureAlreadyInLoadQueue(adTextureId)) return;
-  animatedTextureLoadQueue.push_back({adTextureId, GetAdFilename(adSize, adOffset)});
-  if (animatedTextureLoadQueue.size() == 1) StartNextAnimatedDecode();
-}
-
-bool IAS_Manager::IsAnimatedTextureAlreadyInLoadQueue(int adTextureId) const {
-  return std::any_of(animatedTextureLoadQueue.begin(), animatedTextureLoadQueue.end(),
-                     [&](const AnimatedTextureQueueData& e) { return e.adTextureId == adTextureId; });
-}
-
-void IAS_Manager::StartNextAnimatedDecode() {
-  if (animatedTextureLoadQueue.empty()) {
-    m_animatedRoutine = {};
-    return;
-  }
-  m_animatedRoutine = StartRoutine(DecodeAnimatedFile(animatedTextureLoadQueue.front()));
-}
-
-void IAS_Manager::DeleteAnimationFrames(const std::string& searchPattern) {
-  engine::DataFolder* folder = Folder();
-  if (!folder) return;
-  for (const std::string& name : folder->List(searchPattern)) {
-    Diag("Deleting old IAS frame to be rebuilt: " + folder->PathOf(name));
-    folder->Delete(name);
-  }
-}
-
-engine::Routine IAS_Manager::DecodeAnimatedFile(AnimatedTextureQueueData entry) {
-  co_await Wait::NextFrame();
-  // The frames land in the entry's image; the queue moves on however the decode ended.
-  if (IASTextureData* data = const_cast<IASTextureData*>(TextureData(entry.adTextureId)))
-    data->animationFrames = static_cast<int>(data->animatedTextureFrames.size());
-  OnAnimatedTexturesReady.Invoke(entry.adTextureId);
-  if (!animatedTextureLoadQueue.empty()) animatedTextureLoadQueue.pop_front();
-  StartNextAnimatedDecode();
 }

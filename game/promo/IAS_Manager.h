@@ -16,6 +16,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/formats/Apng.h"
 #include "game/promo/IASAdSize.h"
 #include "game/promo/IASRecords.h"
 
@@ -44,9 +45,11 @@ class IAS_Manager : public engine::Behaviour {
   };
 
   struct AnimatedTextureQueueData {
-    int adTextureId = -1;
-    std::string fileName;
+    int adTextureId = 0;   // index into advertTextures
+    std::string fileName;  // the promo file's name in the persistent data folder
   };
+  using ImageMetaData = engine::apng::ImageMetaData;
+  using FrameData = engine::apng::FrameData;
 
   static constexpr const char* kAdvertDataKey = "IASAdvertData";
   static constexpr const char* kGamesLoggedKey = "IASTotalGamesLogged";
@@ -62,7 +65,7 @@ class IAS_Manager : public engine::Behaviour {
   static inline engine::Event<IASAdSize> OnIASImageDownloaded;
   static inline engine::Event<IASAdSize> OnForceChangeWanted;
   static inline engine::Event<> OnIASForceReset;
-  static inline engine::Event<int> OnAnimatedTexturesReady;
+  static engine::Event<int> OnAnimatedTexturesReady;
 
   // Scene data
   int internalScriptVersion = 33;
@@ -158,10 +161,17 @@ class IAS_Manager : public engine::Behaviour {
   void OpenURL(const std::string& url);
   void CleanupOldIASTextures();
 
-  // --- Animated images -------------------------------------------------------------------------
+  // --- Animated images (IAS_ManagerAnimation.cpp) ---------------------------------------------
+  /// Queues the decoding of an animated promo image; OnAnimatedTexturesReady(adTextureId) comes
+  /// when its frames are ready (at once when they already are).
   void LoadAnimatedTextures(int adTextureId, IASAdSize adSize, int adOffset);
+  /// The same for a promo file named directly (a name in the persistent data folder).
+  void LoadAnimatedTextures(int adTextureId, const std::string& fileName);
   bool IsAnimatedTextureAlreadyInLoadQueue(int adTextureId) const;
+  /// Deletes the data-folder files matching "<file name>_frame_*".
   void DeleteAnimationFrames(const std::string& searchPattern);
+  /// True while a decoding sequence runs.
+  bool IsDecodingAnimation() const { return activeAnimatedTextureLoadRoutine.IsRunning(); }
 
   /// The feed's HTTP (made on first use), so tests can wait for answers.
   IASHttp& Http();
@@ -177,9 +187,7 @@ class IAS_Manager : public engine::Behaviour {
   engine::Routine StartAfterStoreReady();
   engine::Routine OpenURLAfterPings(std::string url);
   engine::Routine LoadImagesForSize(IASAdSize size);
-  engine::Routine DecodeAnimatedFile(AnimatedTextureQueueData entry);
   void OnStoreReady();
-  void StartNextAnimatedDecode();
   void Track(engine::RoutineHandle handle);
   bool InternetReachable() const;
   void ReportError(const std::string& line) const;
@@ -194,7 +202,18 @@ class IAS_Manager : public engine::Behaviour {
   std::shared_ptr<IASHttp> m_http;
   std::string m_server;  // the host that gave the catalogue, which the pings go to
   std::vector<engine::RoutineHandle> m_routines;
-  engine::RoutineHandle m_animatedRoutine;
+
+  // Animated images
+  engine::Routine LoadAnimatedTexture(AnimatedTextureQueueData entry);
+  engine::Routine LoadCachedFrames(AnimatedTextureQueueData entry, std::string baseName,
+                                   std::vector<float> frameTimes, int width, int height, bool& rebuild);
+  engine::Routine BuildFrames(AnimatedTextureQueueData entry, std::string baseName, std::vector<uint8_t> bytes);
+  void AppendFrame(int adTextureId, std::shared_ptr<engine::Texture2D> texture, float frameTime);
+  void FinishAnimatedTextureLoad();
+  void StartAnimatedTextureLoad();
+  engine::RoutineHandle activeAnimatedTextureLoadRoutine;
+  ImageMetaData imageMetaData;
+  std::vector<FrameData> frameData;
 };
 
 inline engine::Ref<IAS_Manager> IAS_Manager::instance;

@@ -621,18 +621,23 @@ engine::Routine IAS_Manager::LoadImagesForSize(IASAdSize size) {
         ad->isDownloading = false;
         break;
       }
-      AddImage(*ad, size, std::move(texture));
-      co_await Wait::NextFrame();
-      if (!(ad = GetAdDataByChar(size, letter))) break;
-      // Every image goes to the cache, whatever its sides: one that is marked cached must be
-      // there to load in the next run.
-      std::string writeError = "no data folder";
-      if (!folder || !folder->WriteBytes(file, response.body, writeError)) {
-        Log::Error(kTag, "IAS failed to create cache file - " + writeError);
-        co_return;
+      {
+        // Every image goes to the cache, whatever its sides: one that is marked cached must be
+        // there to load in the next run. It is written before the widgets hear of the image, so
+        // an animated one is on disk when they ask for its frames.
+        std::string writeError = "no data folder";
+        bool written = folder && folder->WriteBytes(file, response.body, writeError);
+        if (written) {
+          if (ad->hasAnimatedImage) DeleteAnimationFrames(Stem(file) + "_frame_*");
+          ad->isTextureFileCached = true;
+        }
+        AddImage(*ad, size, std::move(texture));
+        if (!written) {
+          Log::Error(kTag, "IAS failed to create cache file - " + writeError);
+          co_return;
+        }
       }
-      if (ad->hasAnimatedImage) DeleteAnimationFrames(Stem(file) + "_frame_*");
-      ad->isTextureFileCached = true;
+      co_await Wait::NextFrame();
       break;
     }
   }

@@ -35,6 +35,7 @@
 #include "game/jobs/MishMan.h"
 #include "game/jobs/NagManager.h"
 #include "game/jobs/PedSounds.h"
+#include "game/content/PromoContent.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/vehicles/PlayerHandler.h"
 #include "game/vehicles/VehicleManager.h"
@@ -441,7 +442,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   make("PedSounds")->AddComponent<PedSounds>();
   make("AdMob_Manager")->AddComponent<AdMob_Manager>();
   WireConsentScreen(scene, *make("PersonalisationManager")->AddComponent<PersonalisationManager>());
-  make("IAS_Manager")->AddComponent<IAS_Manager>();
+  BuildPromo(scene, make("IAS_Manager"));
 }
 
 }  // namespace content

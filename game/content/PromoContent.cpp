@@ -51,9 +51,9 @@ IAS_Manager* BuildPromo(engine::Scene& scene, SceneObject* object) {
   auto* manager = object->AddComponent<IAS_Manager>();
   // The menu: the rotating square promo beside the map buttons.
   if (SceneObject* menu = Screen(scene, "Menu")) Promo(scene, menu, "SquarePromo", IASAdSize::Square, 0, {400, 30, 0}, 220, 3);
-  // The garage: the rotating promo in the top left corner, clear of the roster card.
+  // The garage: the rotating promo on the left, between the cash counters and the wing picker.
   if (SceneObject* garage = Screen(scene, "BikeSelect"))
-    Promo(scene, garage, "SquarePromo", IASAdSize::Square, 0, {-500, 180, 0}, 170, 6);
+    Promo(scene, garage, "SquarePromo", IASAdSize::Square, 0, {-520, -10, 0}, 170, 6);
   // The quit box: the rotating promo and the back-key screen's extra ones in a row above it.
   if (SceneObject* quit = Screen(scene, "Backscreen")) {
     const int count = manager->squareBackscreenAds + 1;

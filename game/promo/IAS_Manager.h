@@ -77,9 +77,10 @@ class IAS_Manager : public engine::Behaviour {
   int squareBackscreenAds = 3;         // extra square ads of the back-key screen
   int tallBackscreenAds = 0;
   std::vector<IASAdSize> blacklistedSlots;
-  /// Host (and port) of the maker's promo server and of the sibling label's.
-  std::string promoServerHost = "ias.tarvel.example";
-  std::string siblingPromoServerHost = "ias.wendlowgames.example";
+  /// Host (and port) of the maker's promo server and of the sibling label's. Empty: this build
+  /// has no promo server, and the feed runs on its cached record and images only.
+  std::string promoServerHost;
+  std::string siblingPromoServerHost;
   /// False only for a local promo server over plain http: links are then not made https.
   bool useSecureProtocol = true;
 

@@ -154,9 +154,6 @@ bool IAS_Manager::IsBlacklisted(IASAdSize size) const {
 
 bool IAS_Manager::InternetReachable() const {
   if (m_server.empty()) return false;
-  // A promo server on this machine needs no outside link.
-  for (const char* local : {"127.", "localhost", "[::1]"})
-    if (m_server.rfind(local, 0) == 0) return true;
   engine::ServiceHub* hub = engine::ServiceHub::Current();
   return !hub || hub->Network().IsReachable();
 }

@@ -105,6 +105,58 @@ TEST_F(CatalogueTest, EntriesMergeBySlotAndLetterAndReportReady) {
   // The installed games' count goes to analytics once per install.
   EXPECT_EQ(analytics->UserProperty("tarvel_games_installed"), "2");
   EXPECT_EQ(store().GetInt(IAS_Manager::kGamesLoggedKey), 1);
+
+  // The next run has another count, which is not sent: the property goes once per install.
+  NextRun();
+  Installed({"com.tarvel.cgame"});
+  BuildPromo();
+  StartFeed();
+  EXPECT_EQ(manager->installedApps, std::vector<std::string>{"com.tarvel.cgame"});
+  EXPECT_EQ(analytics->UserProperty("tarvel_games_installed"), "2");
+}
+
+TEST_F(CatalogueTest, AChangedImageIsFetchedAgainAloneAndTheRotationStays) {
+  Serve({Game("1a", 11, "agame"), Game("1b", 12, "bgame"), Game("1c", 13, "cgame")});
+  BuildPromo();
+  StartFeed();
+  Step(IAS_Manager::kSaveCountdownFrames + 1);
+  const int rotation = Slot(1)->lastSlotId;
+  const int firstFetches = server.Count("/uploads/*");
+
+  // The server changes b's image; the next run fetches b alone and goes on from the same ad.
+  NextRun();
+  server.SetImage("bgame.png", SolidPng(16, 16, 1, 2, 3));
+  Serve({Game("1a", 11, "agame"), PromoServer::Entry("1b", 12, 200, true, StoreLink("com.tarvel.bgame"), server.ImageUrl("bgame.png")),
+         Game("1c", 13, "cgame")});
+  BuildPromo();
+  StartFeed();
+  EXPECT_TRUE(log.Contains("Repeated launch, continuing from last IAS offset"));
+  EXPECT_TRUE(log.Contains("Slot 1bhas changed! We will download new IAS ad data.."));
+  EXPECT_EQ(server.Count("/uploads/*"), firstFetches + 1);
+  EXPECT_EQ(server.Count("/uploads/adverts/bgame.png"), 2);
+  // The rotation went on from where it was: the one refresh at the end of the pass moved it on
+  // by one of the three usable ads, as every refresh does.
+  EXPECT_EQ(Slot(1)->lastSlotId, (rotation + 1) % 3);
+}
+
+TEST_F(CatalogueTest, AFirstStartOfflineWaitsForTheFirstRefreshOnline) {
+  network->Set(engine::NetworkReachability::NotReachable);
+  Serve({Game("1a", 11, "agame")});
+  BuildPromo();
+  StartFeed();
+  EXPECT_TRUE(log.Contains("IAS Done (Cached mode)"));
+  EXPECT_TRUE(server.Paths().empty());
+  EXPECT_FALSE(IAS_Manager::IsAdReady(IASAdSize::Square, 0));
+  IAS_Manager::RefreshBanners(IASAdSize::Square, false);  // still offline: nothing
+  EXPECT_TRUE(server.Paths().empty());
+
+  network->Set(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+  IAS_Manager::RefreshBanners(IASAdSize::Square, false);
+  EXPECT_TRUE(log.Contains("Internet reachable, retrying IAS data download.."));
+  EXPECT_TRUE(Heard("force reset"));
+  Settle();
+  EXPECT_EQ(server.Count("/ad/4.json"), 1);
+  EXPECT_TRUE(IAS_Manager::IsAdReady(IASAdSize::Square, 0));
 }
 
 TEST_F(CatalogueTest, ABadSlotIdEndsThePassAndKeepsThePreviousRecord) {
@@ -190,8 +242,6 @@ TEST_F(CatalogueTest, TheRecordIsSavedAfterTwoHundredFramesAndReadBackNextRun) {
   const std::size_t requests = server.Paths().size();
   network->Set(engine::NetworkReachability::NotReachable);
   BuildPromo();
-  manager->promoServerHost = "maker.test";  // offline: not the local server
-  manager->siblingPromoServerHost = "sibling.test";
   StartFeed();
   EXPECT_TRUE(log.Contains("IAS Done (Cached mode)"));
   EXPECT_TRUE(Heard("data ready"));

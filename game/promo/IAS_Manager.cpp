@@ -327,7 +327,9 @@ engine::Routine IAS_Manager::DownloadIASData(bool cachedDataLoaded) {
     hasStartedIASDataDownloadThisSession = true;
     if (cachedDataLoaded) previous = DeepCopyAsJsonFileData(advertData);
     Http().Get(FetchUrl(activeJsonURL), kMaxCatalogueBytes, [reply](const engine::HttpResponse& r) { *reply = r; });
-    co_await Wait::Until([reply] { return reply->has_value(); });
+    // The wait holds a plain pointer: the routine keeps `reply` alive while it waits, and a
+    // wait that owned a copy would be released with the frame twice over.
+    co_await Wait::Until([answer = reply.get()] { return answer->has_value(); });
     const engine::HttpResponse response = std::move(**reply);
     if (!response.ok) {
       ReportError("IAS JSON download error - " + response.error);
@@ -609,7 +611,9 @@ engine::Routine IAS_Manager::LoadImagesForSize(IASAdSize size) {
       }
       reply = std::make_shared<std::optional<engine::HttpResponse>>();
       Http().Get(FetchUrl(ad->imgUrl), kMaxImageBytes, [reply](const engine::HttpResponse& r) { *reply = r; });
-      co_await Wait::Until([reply] { return reply->has_value(); });
+      // The wait holds a plain pointer: the routine keeps `reply` alive while it waits, and a
+    // wait that owned a copy would be released with the frame twice over.
+    co_await Wait::Until([answer = reply.get()] { return answer->has_value(); });
       if (!(ad = GetAdDataByChar(size, letter))) break;
       response = std::move(**reply);
       std::string error = response.error;

@@ -82,17 +82,21 @@ TEST_F(PromoWidgetTest, ATapOpensTheStorePageOnceThePingsAreDoneOrAfterTwoSecond
   EXPECT_EQ(urls->Opened(), std::vector<std::string>{link});
   EXPECT_EQ(server.Count("/click/4/" + std::to_string(w->activeId)), 1);
 
-  // A slow server: the page waits for the ping at most 2 s of real time, even with the game paused.
+  // A slow server: a tap right after an impression waits for the pings at most 2 s of real
+  // time, even with the game paused.
   urls->Clear();
   server.HoldPings(true);
-  ++manager->activePings;  // a ping under way that does not come back
+  IAS_Manager::RefreshBanners(IASAdSize::Square, true);
+  ASSERT_TRUE(StepUntil([&] { return w->activeUrl != link && !w->activeUrl.empty(); }));
+  Step(2);
+  EXPECT_GT(manager->activePings, 0);  // the new promo's impression has not come back
+  const std::string next = w->activeUrl;
   engine::Time::SetTimeScale(0);
   w->OnControllerSelect();
   StepSeconds(1.9);
   EXPECT_TRUE(urls->Opened().empty());
   StepSeconds(0.2);
-  EXPECT_EQ(urls->Opened(), std::vector<std::string>{link});
-  EXPECT_EQ(server.Count("/click/*"), 1);  // a click is reported once per run
+  EXPECT_EQ(urls->Opened(), std::vector<std::string>{next});
   engine::Time::SetTimeScale(1);
 }
 

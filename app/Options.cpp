@@ -43,6 +43,7 @@ std::string HelpText() {
          "  --fullscreen         fill the screen\n"
          "  --graphics-tier N    graphics tier 1, 2 or 3\n"
          "  --map N              enter map 1 (city) or 2 (coast) once the main menu shows\n"
+         "  --promo-server URL   fetch promos from URL (http://127.0.0.1:PORT for a local server)\n"
          "  --help               show this text\n";
 }
 
@@ -113,6 +114,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!takeValue()) return r;
       if (!ParseInt(value, 1, 2, n)) return bad("1 or 2");
       o.map = static_cast<int>(n);
+    } else if (flag == "--promo-server") {
+      if (!takeValue()) return r;
+      if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) return bad("an http:// or https:// URL");
+      o.promoServer = value;
     } else {
       r.error = "unknown option: " + a;
       return r;

@@ -20,6 +20,7 @@ struct Options {
   bool fullscreen = false;
   std::optional<int> graphicsTier;  // 1..3
   std::optional<int> map;           // 1 or 2: enter that map from the main menu, as its button does
+  std::string promoServer;          // the promo server's base URL; empty: the built-in one
   bool help = false;
 };
 

@@ -31,9 +31,12 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/content/PromoContent.h"
 #include "game/framework/GameManager.h"
+#include "game/framework/platform/GameDataFolder.h"
 #include "game/framework/save/GameStore.h"
 #include "game/framework/screens/ScreenManager.h"
+#include "game/promo/IAS_Manager.h"
 
 namespace zindle::app {
 namespace {
@@ -367,6 +370,8 @@ int Program::Start() {
   }
   AddProgramSystems(runtime, &data, st.font);
   GameStore::Attach(runtime, engine::KeyValueStore::Open(data.PathOf(kStoreFileName)));
+  // The game's own files there: the promo image and frame cache.
+  GameDataFolder::Attach(runtime, data.Root());
   engine::AudioSystem& audio = engine::AudioSystem::Of(runtime);
   // A device that does not open says so in one line; otherwise the log names the output.
   if (!st.display.window || audio.SetBackend(std::make_unique<engine::SdlAudioBackend>()))
@@ -380,6 +385,8 @@ int Program::Start() {
   SetScreenSize(runtime, width, height);
   runtime.Build(BuildStartScene);
   SetScreenSize(runtime, width, height);
+  if (!options.promoServer.empty() && IAS_Manager::instance && !content::SetPromoServer(*IAS_Manager::instance, options.promoServer))
+    engine::Log::Warning("app", "promo server not used: " + options.promoServer);
   if (options.map) runtime.AddSystem(std::make_shared<EnterMapFromMenu>(*options.map - 1));
   return 0;
 }

@@ -115,4 +115,14 @@ clang++ -std=c++20 -O1 -I"$root" "$out/make_apng_seeds.cpp" "$root/engine/format
 sources=("$root/engine/formats/Apng.cpp" "$root/engine/formats/Png.cpp" "$root/engine/formats/Checksum.cpp"
          "$root/engine/formats/Deflate.cpp")
 run apng_decode_fuzz "$root/fuzz/apng_decode_fuzz.cpp" "$out/apng-corpus" "$out/apng-seeds"
+
+# The promo catalogue: JSON reading and the merge into the stored record (header-only JSON).
+mkdir -p "$out/ias-seeds" "$out/ias-corpus"
+printf '%s' '{"slots":[{"slotid":"1a","adid":3,"updatetime":100,"active":true,"adurl":"https://play.google.com/store/apps/details?id=com.tarvel.bike&hl=en","imgurl":"http://ias.example/uploads/adverts/bike.png"},{"slotid":"1b","adid":4,"updatetime":7,"active":false,"adurl":"amzn://apps/android?p=com.tarvel.car","imgurl":"https://ias.example/uploads/adverts/car.jpg","animated_imgurl":"https://ias.example/uploads/adverts/car_anim.png"},{"slotid":"2a","adid":5,"updatetime":1,"active":true,"adurl":"x?adid=1&id=com.tarvel.taxi","imgurl":"https://ias.example/uploads/adverts/taxi.png"}]}' \
+  > "$out/ias-seeds/catalogue"
+printf '%s' '{"slots":[{"slotid":"1/a","adid":1},{"slotid":"3a"}]}' > "$out/ias-seeds/refused"
+sources=("$root/game/promo/IASCatalogue.cpp" "$root/game/promo/IASRecords.cpp" "$root/engine/formats/Json.cpp")
+for f in Base64 TextEncoding Nrbf NrbfWriter NrbfReader; do sources+=("$root/engine/formats/$f.cpp"); done
+libs=()
+run ias_catalogue_fuzz "$root/fuzz/ias_catalogue_fuzz.cpp" "$out/ias-corpus" "$out/ias-seeds"
 exit $status

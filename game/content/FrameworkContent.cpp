@@ -36,6 +36,7 @@
 #include "game/jobs/MishMan.h"
 #include "game/jobs/NagManager.h"
 #include "game/jobs/PedSounds.h"
+#include "game/content/PromoContent.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/vehicles/PlayerHandler.h"
 #include "game/vehicles/VehicleManager.h"
@@ -442,7 +443,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   make("PedSounds")->AddComponent<PedSounds>();
   BuildAdManager(scene, make("AdMob_Manager"));
   WireConsentScreen(scene, *make("PersonalisationManager")->AddComponent<PersonalisationManager>());
-  make("IAS_Manager")->AddComponent<IAS_Manager>();
+  BuildPromo(scene, make("IAS_Manager"));
 }
 
 }  // namespace content

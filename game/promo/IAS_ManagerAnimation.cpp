@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/formats/Apng.h"
+#include "engine/render/Texture2D.h"
 #include "engine/storage/DataFolder.h"
 #include "game/framework/platform/GameDataFolder.h"
 #include "game/promo/IAS_Manager.h"

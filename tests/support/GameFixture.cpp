@@ -107,7 +107,12 @@ void ResetInstances() {
   RefuelingButton::Instance = nullptr;
   ControllerStopTimer::self = nullptr;
 
-  IAS_Manager::Instance = nullptr;
+  IAS_Manager::instance = nullptr;
+  IAS_Manager::OnIASDataReady.Clear();
+  IAS_Manager::OnIASImageDownloaded.Clear();
+  IAS_Manager::OnForceChangeWanted.Clear();
+  IAS_Manager::OnIASForceReset.Clear();
+  IAS_Manager::OnAnimatedTexturesReady.Clear();
 
   VehicleManager::Instance = nullptr;
   RestorePointManager::Instance = nullptr;
@@ -191,7 +196,6 @@ void ResetEvents() {
   FirebaseMessagingManager::OnSubscribeActionFailed.Clear();
   FirebaseMessagingManager::OnUnsubscribeActionComplete.Clear();
   FirebaseMessagingManager::OnUnsubscribeActionFailed.Clear();
-  IAS_Manager::OnAnimatedTexturesReady.Clear();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/MainThreadDispatcher.h"
-#include "tests/engine/net/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/formats/Png.h"
+#include "engine/render/Texture2D.h"
 #include "engine/storage/DataFolder.h"
 #include "game/framework/platform/GameDataFolder.h"
 #include "game/promo/IAS_Manager.h"

@@ -5,7 +5,7 @@
 //                                                   buffer is written (trailing zeros included)
 //   mono Assembly-CSharp.exe dump <sample> <file>    deserializes the file, prints its values
 //   mono Assembly-CSharp.exe expect <sample>         prints the values of the built-in sample
-// Samples: settings-default, settings, analytics, promo, mix. The same values are built by the
+// Samples: settings-default, settings, analytics, promo, ias-record, mix. The same values are built by the
 // C++ test; a dump lists every field, with shared references shown as such.
 
 using System;
@@ -138,6 +138,7 @@ public static class Samples {
       }
       case "analytics": return Analytics();
       case "promo": return Promo();
+      case "ias-record": return IasRecord();
       case "mix": return Mix();
     }
     throw new ArgumentException("unknown sample " + name);
@@ -186,6 +187,37 @@ public static class Samples {
     var tall = new AdSlotData();
     tall.slotInt = 2; tall.lastSlotId = -97; tall.lastBackscreenId = 0;
     tall.advert.Add(Ad(2, 0));
+    data.slotInts.Add(square);
+    data.slotInts.Add(tall);
+    return data;
+  }
+
+  static AdData IasAd(int id, char letter, string file, bool animated, bool cached, bool ready, bool installed,
+                      bool self, bool active, long updated, long newer, string image, string package, int texture) {
+    var d = new AdData();
+    d.adUniqueId = id; d.slotChar = letter; d.fileName = file; d.hasAnimatedImage = animated;
+    d.isTextureFileCached = cached; d.isTextureReady = ready; d.isInstalled = installed; d.isSelf = self;
+    d.isActive = active; d.isDownloading = false; d.lastUpdated = updated; d.newUpdateTime = newer;
+    d.imgUrl = image; d.adUrl = "https://play.google.com/store/apps/details?id=" + package; d.packageName = package;
+    d.adTextureId = texture;
+    return d;
+  }
+
+  // A promo record as the game stores it after a catalogue merge and an image pass.
+  static AdJsonFileData IasRecord() {
+    var data = new AdJsonFileData();
+    var square = new AdSlotData();
+    square.slotInt = 1; square.lastSlotId = 1; square.lastBackscreenId = 2;
+    square.advert.Add(IasAd(11, 'a', "1a.png", false, true, true, false, true, true, 1767225600L, 1767225600L,
+                            "https://ias.example/uploads/adverts/zindle.png", "com.tarvel.zindle", 0));
+    square.advert.Add(IasAd(12, 'b', "1b_animated.png", true, true, true, false, false, true, 1767225601L, 1767225601L,
+                            "https://ias.example/uploads/adverts/bike_anim.png", "com.tarvel.bike", 2));
+    square.advert.Add(IasAd(4000000, 'c', "1c.jpg", false, false, false, true, false, false, 0L, 9223372036854775807L,
+                            "https://ias.example/uploads/adverts/cars.jpg", "com.wendlowgames.cars", -1));
+    var tall = new AdSlotData();
+    tall.slotInt = 2; tall.lastSlotId = -97; tall.lastBackscreenId = -97;
+    tall.advert.Add(IasAd(21, 'a', "2a.png", false, false, false, false, false, true, 5L, 6L,
+                          "https://ias.example/uploads/adverts/taxi_tall.png", "com.tarvel.taxi", 1));
     data.slotInts.Add(square);
     data.slotInts.Add(tall);
     return data;

@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/content/EconomyContent.h"
 #include "game/content/JobsContent.h"
+#include "game/content/RewardsContent.h"
 #include "game/content/Traffic.h"
 #include "game/controls/CameraManager.h"
 
@@ -323,6 +324,7 @@ void BuildMapWorlds(engine::Scene& scene) {
   BuildTraffic(scene);
   BuildJobs(scene);
   BuildEconomy(scene);
+  BuildRewards(scene);
 
   SceneObject* sun = scene.CreateObject("Sun");
   sun->transform()->SetEulerAngles({50, -30, 0});

@@ -77,8 +77,7 @@ NagManager::Moment NagManager::TakeMoment() {
   MishMan* jobs = mishMan();
   m.jobBusy = jobs && (jobs->IsInMission || jobs->IsMissionPrompted);
   MessagePopupManager* popup = popupMan();
-  engine::SceneObject* box = popup ? popup->Container.get() : nullptr;
-  m.popupOpen = box && box->activeInHierarchy();
+  m.popupOpen = popup && popup->isOpen();
   m.tutorial = FlightMonitor::showingAnyTutorial();
   m.allowed = m.now > lastNagTime + kNagSpacing && !hasNaggedThisPlay;
   return m;

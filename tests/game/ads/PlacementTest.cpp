@@ -59,7 +59,7 @@ TEST_F(Placement, ThePhonesBandIsFiftyDpHighAndAsksForTheTopSmartBanner) {
   engine::Ref<engine::UISprite> band;
   BuildWith([&](engine::Scene& s, engine::SceneObject* parent) {
     band = Widget(s, parent, "Band");
-    band->AddComponent<DisplayGoogleSmartBannerSelfPos>();
+    band->sceneObject()->AddComponent<DisplayGoogleSmartBannerSelfPos>();
   });
   ASSERT_TRUE(band->bottomAnchor.isSet());
   EXPECT_FLOAT_EQ(band->bottomAnchor.relative, 1 - 50.0f / 640);
@@ -73,7 +73,7 @@ TEST_F(Placement, TheTvBuildCollapsesTheBandAndAsksForNothing) {
   BuildWith([&](engine::Scene& s, engine::SceneObject* parent) {
     fw.game->IsAndroidTVBuild = true;
     band = Widget(s, parent, "Band");
-    band->AddComponent<DisplayGoogleSmartBannerSelfPos>();
+    band->sceneObject()->AddComponent<DisplayGoogleSmartBannerSelfPos>();
   });
   EXPECT_FLOAT_EQ(band->bottomAnchor.relative, 1) << "no room kept";
   EXPECT_TRUE(DisplayGoogleSmartBannerSelfPos::isActive);

@@ -24,6 +24,8 @@ class Nag : public RewardsFixture {
     record().totalPlays = plays;
     calls.Clear();
   }
+  /// Past the first 30 s of the run, before which no popup of the manager's comes.
+  void SettleIn() { StepSeconds(NagManager::kNagSpacing + 1); }
   /// The progress record as the store holds it now.
   AnalyticsStore Stored() {
     return fw.save->DecryptString(store().GetString(std::string(SaveDataManager::KeyOf(
@@ -40,7 +42,7 @@ class Nag : public RewardsFixture {
 
 TEST_F(Nag, FreeCashWaitsForASecondPlayThenComesOnceAndIsStoredWithTheCash) {
   Play(1);
-  StepSeconds(20);
+  SettleIn();
   EXPECT_EQ(PopupTitle(), "") << "a first play gets nothing";
   record().totalPlays = 2;
   const int before = Cash();
@@ -67,7 +69,7 @@ TEST_F(Nag, FreeCashWaitsForASecondPlayThenComesOnceAndIsStoredWithTheCash) {
 
 TEST_F(Nag, GiftsComeAtLeast30SecondsApart) {
   Play(6);
-  StepSeconds(12);
+  SettleIn();
   ASSERT_EQ(PopupTitle(), "Pssst!");
   Ok();
   const float first = nag().lastNagTime;
@@ -81,7 +83,7 @@ TEST_F(Nag, DailyCashGrowsByAHundredAndTheFirstStampPaysNothing) {
   Play(10);
   record().hasGivenFreeMoney = record().hasGivenFreeMoney2 = true;
   record().numRatingsAskedFor = 2;
-  StepSeconds(12);
+  SettleIn();
   EXPECT_EQ(PopupTitle(), "");
   EXPECT_GE(record().lastDailyCashTime, engine::UnixTimeSeconds32() - 2) << "the first check only stamps";
   EXPECT_TRUE(nag().gaveThanksForComingBackThisSession);
@@ -116,7 +118,7 @@ TEST_F(Nag, TheRatingGiftNeedsTwoJobsAndItsOkOpensTheRatingScreen) {
   // No fuel manager to ask about its last disable: the gift still comes.
   FuelManager::Instance = nullptr;
   record().missionsCompleted = 1;
-  StepSeconds(12);
+  SettleIn();
   EXPECT_EQ(PopupTitle(), "");
   record().missionsCompleted = 2;
   jobs().IsMissionPrompted = true;

@@ -323,25 +323,30 @@ class AdMob_Manager : public engine::Behaviour {
   void OnStoreSettled();
   void OnInitializationFinished(std::shared_ptr<const engine::InitializationStatus> status);
   engine::Routine DelayedInitializationComplete(std::shared_ptr<const engine::InitializationStatus> status);
-  void PreloadAfterInitialization();
   void RunBannerPreload();
 
-  bool CheckRefId(Kind kind, int refId);
+  bool CheckRefId(Kind kind, int refId) const;
   std::string UnitId(Kind kind, int refId);
-  void OnMain(std::function<void()> action);
+  /// Runs `action` on the main thread at the dispatcher's next drain (while this manager lives).
+  bool Queue(std::function<void()> action);
   void DebugLog(const std::string& line) const;
-  float SecondsSinceStart() const;
+  bool FullScreenGatesOpen(Kind kind) const;
 
   // Full-screen kinds
+  void LoadFullScreen(Kind kind, bool displayImmediately, int refId, bool forcedInternalCall);
   void SendFullScreenLoad(Kind kind, int refId);
   void OnFullScreenLoaded(Kind kind, int refId, std::uint64_t token, std::shared_ptr<engine::FullScreenAd> ad,
                           std::optional<engine::AdError> error);
+  void AttachFullScreenHandlers(Kind kind, int refId, std::uint64_t token, engine::FullScreenAd& ad);
   void OnFullScreenOpened(Kind kind, int refId);
   void OnFullScreenDismissed(Kind kind, int refId);
   void OnFullScreenFailedToShow(Kind kind, int refId, const engine::AdError& error);
   void OnRewardCallback(Kind kind, int refId, std::optional<engine::AdReward> reward);
-  void ShowFullScreen(Kind kind, int refId);
+  void ShowFullScreenKind(Kind kind, int refId);
   void LoadFailed(Kind kind, int refId, const engine::AdError& error);
+  void QueueFullScreenShow(Kind kind, int refId);
+  void EndRewardShowWithoutReward(int refId);
+  void DestroyFullScreen(Kind kind, int refId, bool queued);
   engine::Routine InterstitialWaitScreen(int refId);
   engine::Routine ReloadAfterDismissal(Kind kind, int refId);
 
@@ -351,6 +356,11 @@ class AdMob_Manager : public engine::Behaviour {
   void SendBannerLoad(engine::AdSize adSize, engine::AdPosition position, int x, int y, bool byXY, int bannerRefId);
   void OnBannerLoaded(int refId, std::uint64_t token);
   void OnBannerLoadFailed(int refId, std::uint64_t token, const engine::AdError& error);
+  /// Sets the slot wanted, or, under an overlay, leaves it for the last pop to show.
+  void WantBannerShown(int refId);
+  void ReconcileBannerShow(int refId);
+  void QueueBannerHide(int refId);
+  void RememberBannerRequest(int refId, engine::AdSize adSize, engine::AdPosition position, int x, int y, bool byXY);
   engine::Routine ReloadBannerAfterSizeChange(engine::AdSize adSize, engine::AdPosition position, int x, int y,
                                               bool byXY, bool displayImmediately, int bannerRefId);
 
@@ -362,15 +372,16 @@ class AdMob_Manager : public engine::Behaviour {
   bool m_isAdMobInitialized = false;
   bool m_initializeStarted = false;
   bool m_isIntLoadingScreenActive = false;
-  bool m_storeSettled = false;
-  bool m_tablesSized = false;
+  bool m_bannerOwedOnIntClose = false;  // the watchdog left a live interstitial holding the banner level
   std::optional<PlatformAdData> m_cachedPlatformData;  // cachedPlatformDataRef, once store detection settled
   float m_pixelToPointFactor = 0.0f;                    // 0 until computed
   std::vector<std::shared_ptr<engine::FullScreenAd>> m_adMobInterstitial;
   std::vector<std::shared_ptr<engine::FullScreenAd>> m_adMobRewardedAd;
   std::vector<std::shared_ptr<engine::FullScreenAd>> m_adMobRewardedInterstitialAd;
   std::vector<std::shared_ptr<engine::BannerView>> m_adMobBanner;
-  // A new request of a slot outdates answers to the old one.
+  // A new request of a slot outdates every answer to the old one.
   std::vector<std::uint64_t> m_intToken, m_rewardToken, m_rewardedIntToken, m_bannerToken;
+  SlotTable<bool> m_intShowPending, m_rewardShowPending, m_rewardedIntShowPending;
+  SlotTable<bool> m_rewardClaimed;  // this show's reward (or its failure) has been reported
   std::uint64_t m_nextToken = 1;
 };

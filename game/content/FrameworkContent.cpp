@@ -23,6 +23,7 @@
 #include "game/content/WindowLayout.h"
 #include "engine/ui/UISprite.h"
 #include "game/ads/AdMob_Manager.h"
+#include "game/content/AdsContent.h"
 #include "game/ads/PersonalisationManager.h"
 #include "game/controls/AccelerometerManager.h"
 #include "game/controls/CameraManager.h"
@@ -439,7 +440,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   make("FuelManager")->AddComponent<FuelManager>();
   make("NagManager")->AddComponent<NagManager>();
   make("PedSounds")->AddComponent<PedSounds>();
-  make("AdMob_Manager")->AddComponent<AdMob_Manager>();
+  BuildAdManager(scene, make("AdMob_Manager"));
   WireConsentScreen(scene, *make("PersonalisationManager")->AddComponent<PersonalisationManager>());
   make("IAS_Manager")->AddComponent<IAS_Manager>();
 }

@@ -171,9 +171,21 @@ void ResetSwitches() {
 
 // Class-wide events: a handler a test or an object left behind must not hear the next run.
 void ResetEvents() {
+  AdMob_Manager::OnInitializationComplete.Clear();
+  AdMob_Manager::OnAdMobReady.Clear();
+  for (auto* e : {&AdMob_Manager::OnInterstitialAdReady, &AdMob_Manager::OnBannerAdReady, &AdMob_Manager::OnRewardAdReady,
+                  &AdMob_Manager::OnRewardedInterstitialAdReady, &AdMob_Manager::OnInterstitialAdShown,
+                  &AdMob_Manager::OnBannerAdShown, &AdMob_Manager::OnRewardAdShown,
+                  &AdMob_Manager::OnRewardedInterstitialAdShown, &AdMob_Manager::OnInterstitialAdClosed,
+                  &AdMob_Manager::OnBannerAdClosed, &AdMob_Manager::OnRewardAdClosed,
+                  &AdMob_Manager::OnRewardedInterstitialAdClosed, &AdMob_Manager::OnRewardAdFailedToShow})
+    e->Clear();
   AdMob_Manager::OnRewardAdRewarded.Clear();
-  AdMob_Manager::OnRewardAdFailedToShow.Clear();
-  AdMob_Manager::OnRewardAdClosed.Clear();
+  AdMob_Manager::OnRewardedInterstitialAdRewarded.Clear();
+  AdMob_Manager::OnRewardedInterstitialAdFailedToShow.Clear();
+  for (auto* e : {&AdMob_Manager::OnInterstitialAdFailedToLoad, &AdMob_Manager::OnBannerAdFailedToLoad,
+                  &AdMob_Manager::OnRewardAdFailedToLoad, &AdMob_Manager::OnRewardedInterstitialAdFailedToLoad})
+    e->Clear();
   PersonalisationManager::OnAuthRequestComplete.Clear();
   CrossPlatformManager::OnStoreInitializeFinished.Clear();
   CrossPlatformManager::OnStoreInitializeSuccessful.Clear();

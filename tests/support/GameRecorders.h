@@ -31,7 +31,8 @@
 
 namespace zindle::test {
 
-/// Banner and interstitial calls; the removal switch and the cancel still reach the real manager.
+/// Banner and interstitial calls; the removal switch and the cancel still reach the real manager,
+/// and so do rewarded ads (given a configuration with rewarded slots).
 class RecordingAds : public AdMob_Manager, public Recorder {
   ENGINE_COMPONENT(RecordingAds)
  public:
@@ -50,6 +51,9 @@ class RecordingAds : public AdMob_Manager, public Recorder {
   }
   void LoadInterstitialAd(bool, bool) override {
     Record("Ads.LoadInterstitial");
+    // Slot 0's flags are the recorder's own: the manager has no interstitial slot to load.
+    for (auto* flags : {&intIsReady, &intIsLoading, &intWantedVisible, &intIsVisible})
+      if (flags->empty()) flags->Resize(1);
     intWantedVisible[0] = true;
     intIsLoading[0] = onLoad == Load::Loading;
     intIsReady[0] = onLoad == Load::Ready;

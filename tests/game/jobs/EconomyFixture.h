@@ -3,6 +3,7 @@
 // vehicle manager that stands in a small roster and an ad manager that records interstitials.
 // Rewarded ads come from the ads service stand-in, answering inline as frames pump it.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/services/desktop/AdsStandIn.h"
 #include "engine/services/desktop/DesktopServiceHub.h"
 #include "engine/ui/UILabel.h"
+#include "game/content/AdsContent.h"
 #include "game/content/EconomyContent.h"
 #include "game/content/FrameworkContent.h"
 #include "game/framework/feedback/MessagePopupManager.h"
@@ -68,6 +70,8 @@ class EconomyFixture : public GameFixture {
   std::shared_ptr<engine::DesktopServiceHub> hub = std::make_shared<engine::DesktopServiceHub>();
   std::shared_ptr<engine::AdsStandIn> adService = std::make_shared<engine::AdsStandIn>(hub->Dispatcher());
   std::vector<RosterEntry> roster;
+  /// false: the scene's own ad manager serves every kind over the ads service stand-in.
+  bool recordAds = true;
 
   EconomyFixture() {
     adService->SetWorkerInline(true);
@@ -80,7 +84,10 @@ class EconomyFixture : public GameFixture {
     Build([&](engine::Scene& s) {
       fw = content::BuildFramework(s);
       // Made first, so they are the published instances.
-      ads = AddRecorder<RecordingAds>(s, "Ads", fw.managers->transform());
+      if (recordAds) {
+        ads = AddRecorder<RecordingAds>(s, "Ads", fw.managers->transform());
+        ads->platformAdData = RewardedOnly();
+      }
       vehicles = AddRecorder<RosterVehicles>(s, "Vehicles", fw.managers->transform());
       content::BuildLaterManagers(s, fw.managers->transform());
       content::BuildEconomy(s);
@@ -108,6 +115,25 @@ class EconomyFixture : public GameFixture {
       vehicles->sourceVehicles.emplace_back(handler);
     }
   }
+
+  /// Rewarded slots only: interstitials and banners stay the recorder's.
+  static AdMob_Manager::PlatformData RewardedOnly() {
+    AdMob_Manager::PlatformData data = content::DefaultAdPlatformData();
+    for (auto* p : {&data.AndroidAdData, &data.ThirdPartyAndroidAdData, &data.IosAdData}) {
+      p->interstitialFloorData.clear();
+      p->bannerFloorData.clear();
+    }
+    return data;
+  }
+  /// Drops the rewarded ad preloaded at start-up, so the next show loads one under the
+  /// test's own script.
+  void DropPreloadedRewardAd() {
+    ads->DestroyRewardAd();
+    std::vector<std::string> c = adService->Calls();
+    rewardLoadsBefore = static_cast<int>(
+        std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("LoadRewardedAd", 0) == 0; }));
+  }
+  int rewardLoadsBefore = 0;
 
   GameManager& game() { return *fw.game; }
   ScreenManager& screens() { return *fw.screens; }

@@ -34,6 +34,7 @@ class Refuel : public EconomyFixture {
     Step(1);
     ASSERT_TRUE(screens().IsScreenTopmost(S::OutOfFuel));
     calls.Clear();
+    DropPreloadedRewardAd();
   }
   /// Real seconds of frames while the game is paused behind the screen.
   void Wait(double seconds) { StepSeconds(seconds); }
@@ -41,7 +42,7 @@ class Refuel : public EconomyFixture {
     auto c = adService->Calls();
     return static_cast<int>(std::count_if(c.begin(), c.end(), [](const std::string& s) {
       return s.rfind("LoadRewardedAd", 0) == 0;
-    }));
+    })) - rewardLoadsBefore;
   }
   void ExpectBackInPlay(const char* percent) {
     EXPECT_TRUE(screens().IsScreenTopmost(S::Ingame));

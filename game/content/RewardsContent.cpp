@@ -114,9 +114,9 @@ void BuildLevelPassed(engine::Scene& scene, SceneObject* screen) {
 }
 
 // --- Extra time -------------------------------------------------------------------------------------
-// Under the job clock at the top of the HUD: a button with its 8-second bar.
+// Below the job's arrow, above the vehicle: a button with its 8-second bar.
 void BuildExtraTime(engine::Scene& scene, SceneObject* ingame, GameManager& game) {
-  SceneObject* offer = Child(scene, ingame, "ExtraTimeOffer", {0, 170, 0});
+  SceneObject* offer = Child(scene, ingame, "ExtraTimeOffer", {0, 10, 0});
   engine::UISprite* face = Sprite(scene, offer, "Button", "button", 240, 64, {}, 20);
   face->SetColor({0.2f, 0.75f, 0.35f, 1});
   face->sceneObject()->AddComponent<engine::BoxCollider2D>();
@@ -127,7 +127,6 @@ void BuildExtraTime(engine::Scene& scene, SceneObject* ingame, GameManager& game
   handler->buttonScaler = Pulse(face->sceneObject());
   handler->buttonScaler->SetEnabled(true);
   handler->progressBar = TimerBar(scene, offer, {0, -42, 0}, 240, 20);
-  PinToWindow(*face, UiRootOf(ingame), Pin::Top);
   game.extraTimeHandler = handler;
   offer->SetActive(false);
 }
@@ -140,25 +139,25 @@ RewardButton* MakeRewardButton(engine::Scene& scene, SceneObject* o, bool inGame
   reward->myLabel = o->GetComponentInChildren<engine::UILabel>(true);
   reward->defaultScale = o->transform()->localScale();
   reward->scaleTween = Pulse(o);
+  // One twist that ends upright.
   auto* twist = o->AddComponent<engine::TweenRotation>();
-  twist->from = {0, 0, -6};
-  twist->to = {0, 0, 6};
-  twist->duration = 0.15f;
-  twist->style = engine::UITweener::Style::PingPong;
+  twist->from = {0, 0, -10};
+  twist->to = {0, 0, 0};
+  twist->duration = 0.3f;
+  twist->style = engine::UITweener::Style::Once;
   twist->SetEnabled(false);
   reward->rotationTween = twist;
-  reward->rotateyBit = Sprite(scene, o, "Coin", "coin", 28, 28, {-70, 0, 0}, 7);
   o->AddComponent<HideIfPremium>();
   return reward;
 }
 
-// The HUD's button, down the left edge under the top row.
+// The HUD's button, at the right edge below the column of flashing buttons.
 void BuildHudRewardButton(engine::Scene& scene, SceneObject* ingame) {
-  engine::UISprite* face = Sprite(scene, ingame, "FreeCoinsButton", "button", 180, 60, {-540, 170, 0}, 5);
+  engine::UISprite* face = Sprite(scene, ingame, "FreeCoinsButton", "button", 150, 60, {560, -40, 0}, 5);
   face->sceneObject()->AddComponent<engine::BoxCollider2D>();
   face->sceneObject()->AddComponent<engine::UIButton>();
-  Label(scene, face->sceneObject(), "Label", "", {10, 0, 0}, 140, 50, 6, 22);
-  PinToWindow(*face, UiRootOf(ingame), Pin::TopLeft);
+  Label(scene, face->sceneObject(), "Label", "", {12, 0, 0}, 120, 50, 6, 22);
+  PinToWindow(*face, UiRootOf(ingame), Pin::Right);
   MakeRewardButton(scene, face->sceneObject(), true);
 }
 
@@ -192,6 +191,17 @@ void BuildIngameBand(engine::Scene& scene, SceneObject* ingame) {
   band->bottomAnchor.Set(&root, 0.93f, 0);
   auto* smart = band->sceneObject()->AddComponent<DisplayGoogleSmartBannerSelfPos>();
   smart->widget = band;
+  // What is pinned to the window's top edge keeps its distance below the band instead, so the
+  // row moves down as one by however high the band ends up.
+  for (engine::UIWidget* w : ingame->GetComponentsInChildren<engine::UIWidget>(true)) {
+    const engine::UIAnchorPoint& top = w->topAnchor;
+    if (w == band || top.target.get() != &root || top.relative != 1) continue;
+    auto* keep = w->sceneObject()->AddComponent<AdjustAtMinDistance>();
+    keep->TargetWidget = band;
+    keep->MarginDistance = -top.absolute;
+    keep->SelfSideToAdjust = AdjustAtMinDistance::Sides::Top;
+    keep->SelectedRunOn = AdjustAtMinDistance::RunOn::Update;
+  }
 }
 
 // The pause screen shows the rectangle banner in a placeholder at its left, and its free-coins

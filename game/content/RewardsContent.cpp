@@ -132,7 +132,7 @@ void BuildExtraTime(engine::Scene& scene, SceneObject* ingame, GameManager& game
 }
 
 // --- Free coins -------------------------------------------------------------------------------------
-RewardButton* MakeRewardButton(engine::Scene& scene, SceneObject* o, bool inGame) {
+RewardButton* MakeRewardButton(SceneObject* o, bool inGame) {
   auto* reward = o->AddComponent<RewardButton>();
   reward->isInGame = inGame;
   reward->myCollider = o->GetComponent<engine::BoxCollider2D>();
@@ -158,7 +158,7 @@ void BuildHudRewardButton(engine::Scene& scene, SceneObject* ingame) {
   face->sceneObject()->AddComponent<engine::UIButton>();
   Label(scene, face->sceneObject(), "Label", "", {12, 0, 0}, 120, 50, 6, 22);
   PinToWindow(*face, UiRootOf(ingame), Pin::Right);
-  MakeRewardButton(scene, face->sceneObject(), true);
+  MakeRewardButton(face->sceneObject(), true);
 }
 
 // --- Banners ----------------------------------------------------------------------------------------
@@ -222,7 +222,7 @@ void BuildPauseBanner(engine::Scene& scene, SceneObject* pause) {
   square->targetScreenPanel = panel;
   holder->sceneObject()->AddComponent<HideIfPremium>();
   if (SceneObject* ads = At(pause, "AdsButton")) {
-    MakeRewardButton(scene, ads, false);
+    MakeRewardButton(ads, false);
     auto* keep = ads->AddComponent<AdjustAtMinDistance>();
     keep->TargetWidget = holder;
     keep->MarginDistance = 20;

@@ -236,7 +236,7 @@ void BuildRewards(engine::Scene& scene) {
   auto* game = scene.FindObjectOfType<GameManager>(true);
   SceneObject* ui = scene.Find("UI Root");
   if (!game || !ui) {
-    engine::Log::Warning("content", "no game manager or UI root; reward screens not built");
+    engine::Log::Warning("content", "no game manager or UI root; reward screens and banner room skipped");
     return;
   }
   if (SceneObject* passed = At(ui, "LevelPassed")) BuildLevelPassed(scene, passed);

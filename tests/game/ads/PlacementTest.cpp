@@ -7,7 +7,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
+#include "game/ads/DisplayGoogleBannerSelfPos.h"
 #include "game/ads/DisplayGoogleSmartBannerSelfPos.h"
 #include "game/ads/DisplaySquareGoogleBannerSelfPos.h"
 #include "game/ads/HideIfPremium.h"
@@ -126,7 +128,7 @@ TEST_F(Placement, TheSquarePlaceholderPicksTheLargestStandardSizeThatFitsOrFills
   EXPECT_EQ(p.xDp, 150);
 }
 
-TEST_F(Placement, ASquarePlaceholderThatFitsNothingRequestsItsOwnSizeAndStaysDynamic) {
+TEST_F(Placement, ASquarePlaceholderThatFitsNothingKeepsItsOwnSizeAndStaysDynamic) {
   engine::Screen::SetResolution(1280, 720);
   ScreenFacts::SetDpi(160);
   engine::Ref<Square> square;
@@ -141,6 +143,23 @@ TEST_F(Placement, ASquarePlaceholderThatFitsNothingRequestsItsOwnSizeAndStaysDyn
   EXPECT_EQ(square->bannerSizeType, Square::BannerSizeType::DynamicFillAvailableSpace) << "for the rest of the run";
   EXPECT_NEAR(square->selfWidget->width(), 310, 1);
   EXPECT_NEAR(square->selfWidget->height(), 90, 1);
+}
+
+TEST_F(Placement, TheFixedPlaceholderTakesTheRectanglesSizeThenShowsTheSlotItSizedItselfFor) {
+  // 320 dpi on a 2560 x 1440 window: 300 x 250 dp is 600 x 500 px, 300 x 250 units of the root.
+  engine::Screen::SetResolution(2560, 1440);
+  ScreenFacts::SetDpi(320);
+  engine::Ref<engine::UISprite> holder;
+  BuildWith([&](engine::Scene& s, engine::SceneObject* parent) {
+    fw.uiRoot->GetComponent<engine::UIRoot>()->SetScreenSize(2560, 1440);
+    holder = Widget(s, parent, "Rectangle");
+    holder->sceneObject()->AddComponent<DisplayGoogleBannerSelfPos>();
+  });
+  EXPECT_EQ(holder->width(), 300);
+  EXPECT_EQ(holder->height(), 250);
+  Step(2);
+  EXPECT_TRUE(calls.Has("Ads.ShowBanner 1 forced")) << "the rectangle it is sized for, not the top band";
+  EXPECT_FALSE(calls.Has("Ads.ShowBanner 0"));
 }
 
 TEST_F(Placement, TheTemplateShowsItsOfflinePlaceholderUntilTheBannerIsReady) {

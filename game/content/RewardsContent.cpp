@@ -212,8 +212,8 @@ void BuildPauseBanner(engine::Scene& scene, SceneObject* pause) {
   auto* panel = pause->GetComponent<engine::UIPanel>();
   engine::UISprite* holder = Sprite(scene, pause, "RectangleBanner", "panel", 320, 270, {-460, 0, 0}, 0);
   holder->SetColor({0.15f, 0.16f, 0.2f, 0.6f});
-  holder->leftAnchor.Set(root, 0, 20);
-  holder->rightAnchor.Set(root, 0, 340);
+  holder->leftAnchor.Set(root, 0, 10);
+  holder->rightAnchor.Set(root, 0, 310);
   holder->topAnchor.Set(root, 0.5f, 135);
   holder->bottomAnchor.Set(root, 0.5f, -135);
   Label(scene, holder->sceneObject(), "Label", "[A0A8B8]Advertisement[-]", {}, 300, 36, 1, 18);

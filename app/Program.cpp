@@ -383,6 +383,9 @@ int Program::Start() {
   const int width = context ? context->width() : options.width;
   const int height = context ? context->height() : options.height;
   SetScreenSize(runtime, width, height);
+  // The ads stand-in lays banners out at 160 dpi; the banner widgets measure with the density the
+  // program reports, so both must agree on where a banner lies.
+  engine::Screen::SetDpi(160);
   runtime.Build(BuildStartScene);
   SetScreenSize(runtime, width, height);
   if (!options.promoServer.empty() && IAS_Manager::instance && !content::SetPromoServer(*IAS_Manager::instance, options.promoServer))

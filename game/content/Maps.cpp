@@ -18,6 +18,7 @@
 #include "game/content/GroundContent.h"
 #include "game/content/HazardsContent.h"
 #include "game/content/JobsContent.h"
+#include "game/content/RewardsContent.h"
 #include "game/content/Traffic.h"
 #include "game/controls/CameraManager.h"
 
@@ -327,6 +328,7 @@ void BuildMapWorlds(engine::Scene& scene) {
   BuildTraffic(scene);
   BuildJobs(scene);
   BuildEconomy(scene);
+  BuildRewards(scene);
 
   SceneObject* sun = scene.CreateObject("Sun");
   sun->transform()->SetEulerAngles({50, -30, 0});

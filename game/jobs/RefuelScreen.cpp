@@ -19,6 +19,7 @@
 #include "game/framework/save/AnalyticsStore.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "game/jobs/FuelManager.h"
+#include "game/jobs/RewardButton.h"
 
 engine::Ref<RefuelScreen> RefuelScreen::self;
 
@@ -166,14 +167,6 @@ void RefuelScreen::Unsubscribe() {
   m_subscribed = false;
 }
 
-// Until the free-coins cycle is built the count is kept here, without its 24-hour reset.
-void RefuelScreen::CountRewardAd() {
-  AnalyticsStore* record = settings();
-  if (!record) return;
-  ++record->rewardAdsShown;
-  ++record->rewardAdsThisSession;
-}
-
 void RefuelScreen::OnRewardAdRewarded(engine::AdReward /*reward*/) {
   Unsubscribe();
   engine::Ref<RefuelScreen> screen(this);
@@ -184,7 +177,7 @@ void RefuelScreen::OnRewardAdRewarded(engine::AdReward /*reward*/) {
     s->Unsubscribe();
     s->Refuel(true);
   });
-  CountRewardAd();
+  RewardButton::RewardAdShown();
   AnalyticsStore* record = settings();
   if (record && !isEditor()) {
     FirebaseAnalyticsManager::LogEvent("Ads", "Watched Reward", "Session=" + std::to_string(record->rewardAdsThisSession));
@@ -201,7 +194,7 @@ void RefuelScreen::OnRewardAdFailedToShow() {
       if (GameManager* game = gm()) game->SetPausedState(false);
       if (RefuelScreen* s = screen.get()) s->Refuel(true);
     });
-    CountRewardAd();
+    RewardButton::RewardAdShown();
   } else {
     Popup("Error!", "The ad failed to show!\n Try again later!");
   }

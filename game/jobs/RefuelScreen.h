@@ -72,7 +72,6 @@ class RefuelScreen : public MonoBase {
   void Subscribe();
   void Unsubscribe();
   void LogClicks();
-  void CountRewardAd();
 
   // Runtime state
   bool m_subscribed = false;  // waiting for the outcome of one rewarded ad

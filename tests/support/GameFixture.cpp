@@ -31,12 +31,14 @@
 #include "game/jobs/BikeSelect.h"
 #include "game/jobs/CashManager.h"
 #include "game/jobs/ControllerStopTimer.h"
+#include "game/ads/DisplayGoogleSmartBannerSelfPos.h"
 #include "game/jobs/ExtraTimeHandler.h"
 #include "game/jobs/FuelManager.h"
 #include "game/jobs/GarageManager.h"
 #include "game/jobs/LevelPassedScreen.h"
 #include "game/jobs/MishMan.h"
 #include "game/jobs/NagManager.h"
+#include "game/jobs/RewardButton.h"
 #include "game/jobs/PedGenerator.h"
 #include "game/jobs/PedSounds.h"
 #include "game/jobs/RefuelScreen.h"
@@ -97,6 +99,7 @@ void ResetInstances() {
   LevelPassedScreen::self = nullptr;
   MishMan::Instance = nullptr;
   NagManager::self = nullptr;
+  ExtraTimeHandler::self = nullptr;
   PedSounds::Instance = nullptr;
   PedGenerator::Instance = nullptr;
   StuntManager::Instance = nullptr;
@@ -147,6 +150,10 @@ void ResetSwitches() {
   VehicleManager::shuffleTarg = 0;
   TipUpdate::labelAlpha = 0;
   ExtraTimeHandler::processingReward = false;
+  LevelPassedScreen::isActive = false;
+  LevelPassedScreen::didGiveOneFreebie = false;
+  RewardButton::didGiveOneFreebie = false;
+  DisplayGoogleSmartBannerSelfPos::isActive = false;
 
   PoolManager::pooledNames.clear();
   PoolManager::pooledObjects.clear();

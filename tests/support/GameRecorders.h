@@ -60,6 +60,48 @@ class RecordingAds : public AdMob_Manager, public Recorder {
   }
 };
 
+/// The ad manager as the reward screens and banner widgets meet it, with no service behind it:
+/// rewarded shows and banner requests are recorded, and the test answers as the manager would
+/// on the main thread (Rewarded, Closed, FailedToShow). Slot 0 of each kind exists, and banner
+/// slot 1; a rewarded ad is ready until one is shown.
+class ScriptedAds : public RecordingAds {
+  ENGINE_COMPONENT(ScriptedAds)
+ public:
+  int rewardShows = 0;
+  ScriptedAds() = default;
+  void ShowRewardAd(int slot) override {
+    Record("Ads.ShowReward " + std::to_string(slot));
+    ++rewardShows;
+  }
+  void LoadBannerAd(engine::AdSize size, engine::AdPosition position, bool, int slot) override {
+    Record("Ads.LoadBanner " + size.ToString() + " " + std::string(engine::AdPositionName(position)) + " slot " +
+           std::to_string(slot));
+  }
+  void ShowBannerAd(int slot, bool force) override {
+    Record("Ads.ShowBanner " + std::to_string(slot) + (force ? " forced" : ""));
+  }
+  /// The service's answers, as the manager raises them.
+  void Rewarded() { OnRewardAdRewarded.Invoke(engine::AdReward{"coins", 1}); }
+  void Closed() {
+    rewardIsReady[0] = rewardIsVisible[0] = false;
+    OnRewardAdClosed.Invoke();
+  }
+  void FailedToShow() {
+    rewardIsReady[0] = false;
+    OnRewardAdFailedToShow.Invoke();
+  }
+
+ protected:
+  // No service start-up: the slots are laid out by hand.
+  void Start() override {
+    for (auto* t : {&rewardIsReady, &rewardIsLoading, &rewardIsVisible, &rewardWantedVisible, &intIsReady, &intIsLoading,
+                    &intIsVisible, &intWantedVisible})
+      t->Resize(1);
+    for (auto* t : {&bannerIsReady, &bannerIsLoading, &bannerIsVisible, &bannerWantedVisible}) t->Resize(2);
+    rewardIsReady[0] = true;
+  }
+};
+
 /// Map and despawn calls; spawn attempts are counted, every `succeedEvery`-th one adds a car.
 class RecordingTraffic : public TrafficLaneManager, public Recorder {
   ENGINE_COMPONENT(RecordingTraffic)

@@ -28,6 +28,8 @@ void AdMob_Manager::Awake() {
 
 // Not built yet: there are no banner slots, so hiding and destroying one does nothing.
 void AdMob_Manager::HideBannerAd(bool /*isOverlay*/) {}
+void AdMob_Manager::LoadRewardAd(bool /*displayImmediately*/) {}
+void AdMob_Manager::OpenAdInspector() {}
 void AdMob_Manager::DestroyBannerAd(bool /*forceDestroy*/) {}
 
 void AdMob_Manager::CancelInterstitialAd() { intWantedVisible.fill(false); }

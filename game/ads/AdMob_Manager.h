@@ -65,6 +65,11 @@ class AdMob_Manager : public engine::Behaviour {
   /// for one ad at a time directly and answers through the three rewarded events; virtual so
   /// tests can record it.
   virtual void ShowRewardAd(int rewardRefId);
+  /// Loads the rewarded ad of slot 0, showing it when loaded with `displayImmediately`. Not
+  /// built yet: does nothing.
+  virtual void LoadRewardAd(bool displayImmediately);
+  /// The ad SDK's inspector for testers. Not built yet: does nothing.
+  virtual void OpenAdInspector();
 
  protected:
   void Awake() override;

@@ -3,3 +3,5 @@
 engine::Ref<NagManager> NagManager::self;
 
 void NagManager::Awake() { self = this; }
+
+void NagManager::ShowPreRatingDialog() {}

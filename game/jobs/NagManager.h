@@ -16,6 +16,9 @@ class NagManager : public MonoBase {
 
   NagManager() = default;
 
+  /// The rating gift, then the rating prompt. Not built yet: does nothing.
+  virtual void ShowPreRatingDialog();
+
  protected:
   // The last instance wins.
   void Awake() override;

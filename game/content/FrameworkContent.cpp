@@ -16,6 +16,7 @@
 #include "engine/ui/UIRoot.h"
 #include "game/content/CameraContent.h"
 #include "game/content/ControlsContent.h"
+#include "game/content/EngagementContent.h"
 #include "game/content/FeedbackContent.h"
 #include "game/content/Sounds.h"
 #include "game/content/SystemContent.h"
@@ -442,6 +443,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   make("AdMob_Manager")->AddComponent<AdMob_Manager>();
   WireConsentScreen(scene, *make("PersonalisationManager")->AddComponent<PersonalisationManager>());
   make("IAS_Manager")->AddComponent<IAS_Manager>();
+  BuildEngagement(scene, parent, uiParent);
 }
 
 }  // namespace content

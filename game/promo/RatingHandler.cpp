@@ -10,6 +10,7 @@
 #include "engine/services/ServiceHub.h"
 #include "engine/ui/TweenAlpha.h"
 #include "engine/ui/TweenScale.h"
+#include "engine/ui/UIRect.h"
 #include "engine/ui/UISprite.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/feedback/MessagePopupManager.h"
@@ -101,7 +102,7 @@ void RatingHandler::OnRateScreenEnable() {
   if (lastStates.empty()) lastStates.assign(kStarCount, false);
   currentRating = lastRating = -1;
   ResetStars();
-  for (engine::UIWidget* button : {skipButton.get(), rateButton.get()})
+  for (engine::UIRect* button : {skipButton.get(), rateButton.get()})
     if (button) button->SetAlpha(0);
   if (GameManager* game = gm()) game->SetPausedState(true);
   Beep();
@@ -142,7 +143,7 @@ void RatingHandler::SetValue(int inValue, bool isUserAction) {
 
 engine::Routine RatingHandler::ShowButtonsLater() {
   co_await engine::Wait::Realtime(kButtonsDelay);
-  for (engine::UIWidget* button : {skipButton.get(), rateButton.get()})
+  for (engine::UIRect* button : {skipButton.get(), rateButton.get()})
     if (button) PlayFromStart(button->GetComponent<engine::TweenAlpha>(), true);
 }
 

@@ -17,7 +17,7 @@ namespace engine {
 class HttpClient;
 class SceneObject;
 class UISprite;
-class UIWidget;
+class UIRect;
 }  // namespace engine
 
 class RatingHandler : public MonoBase {
@@ -39,7 +39,7 @@ class RatingHandler : public MonoBase {
   /// Lit and unlit star images, each with a TweenScale and a TweenAlpha.
   std::vector<engine::Ref<engine::UISprite>> onSprites, offSprites;
   /// Hidden until the first choice, then faded in by their TweenAlpha.
-  engine::Ref<engine::UIWidget> skipButton, rateButton;
+  engine::Ref<engine::UIRect> skipButton, rateButton;
   /// The rating screen, hidden when the prompt ends.
   engine::Ref<engine::SceneObject> ratingScreen;
   /// The maker's page on each store.

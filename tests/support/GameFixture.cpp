@@ -44,6 +44,11 @@
 #include "game/jobs/StuntManager.h"
 #include "game/jobs/TipUpdate.h"
 #include "game/promo/IAS_Manager.h"
+#include "game/promo/LocalNotificationsManager.h"
+#include "game/promo/RatingHandler.h"
+#include "game/promo/ShareManager.h"
+#include "game/promo/androidReview.h"
+#include "game/framework/debug/DebugPanel.h"
 #include "game/vehicles/FlightHandler.h"
 #include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/VehicleManager.h"
@@ -107,6 +112,11 @@ void ResetInstances() {
   ControllerStopTimer::self = nullptr;
 
   IAS_Manager::Instance = nullptr;
+  RatingHandler::self = nullptr;
+  androidReview::instance = nullptr;
+  LocalNotificationsManager::instance = nullptr;
+  ShareManager::instance = nullptr;
+  DebugPanel::self = nullptr;
 
   VehicleManager::Instance = nullptr;
   WingStateHandler::Instance = nullptr;
@@ -140,6 +150,7 @@ void ResetSwitches() {
   VehicleManager::shuffleTarg = 0;
   TipUpdate::labelAlpha = 0;
   ExtraTimeHandler::processingReward = false;
+  DebugPanel::forceBanner = false;
 
   PoolManager::pooledNames.clear();
   PoolManager::pooledObjects.clear();

@@ -6,6 +6,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/TweenAlpha.h"
 #include "engine/ui/TweenScale.h"
 #include "engine/ui/UISprite.h"
 #include "game/framework/GameManager.h"
@@ -67,7 +68,8 @@ TEST_F(RatingTest, ThreeStarsFromNoneLightUpwardsAndTheButtonsComeOnce) {
   ASSERT_EQ(lit.size(), 3u);
   EXPECT_LT(lit[0], lit[1]);
   EXPECT_LT(lit[1], lit[2]);
-  EXPECT_GT(rating().rateButton->alpha(), 0.5f) << "faded in after 0.2 s";
+  StepSeconds(0.3);
+  EXPECT_EQ(rating().rateButton->alpha(), 1.0f) << "faded in from 0.2 s on";
   auto* fade = rating().rateButton->GetComponent<engine::TweenAlpha>();
   rating().SetStar3();
   StepSeconds(0.3);
@@ -105,8 +107,11 @@ TEST_F(RatingTest, RateSendsAFavourablePlayerToTheStoreAndNoOneElse) {
     StepSeconds(0.3);
     EXPECT_EQ(review->Requests(), c.review ? 1 : 0);
     EXPECT_EQ(review->Launches().size(), c.review ? 1u : 0u);
-    if (c.url.empty()) EXPECT_TRUE(urls->Opened().empty());
-    else EXPECT_EQ(urls->Opened(), std::vector<std::string>{c.url});
+    if (c.url.empty()) {
+      EXPECT_TRUE(urls->Opened().empty());
+    } else {
+      EXPECT_EQ(urls->Opened(), std::vector<std::string>{c.url});
+    }
     bool favourable = c.star >= 3;
     EXPECT_EQ(calls.Has("Popup Rate our game!"), c.popup == "Popup Rate our game!");
     EXPECT_EQ(calls.Has("Popup "), favourable) << "the thanks popup only after a favourable rating";

@@ -112,6 +112,8 @@ TEST_F(OpenedFromReminderTest, ANotificationIdGivesTheOpenedEvent) {
   };
   for (Case c : {Case{"source:push|notificationId:2|x:y", true}, Case{"notificationId:two", false}, Case{"", false}}) {
     SCOPED_TRACE(c.extras);
+    // The stand-in keeps every run's events.
+    std::size_t earlier = analytics->Events().size();
     auto bridge = std::make_shared<engine::FakeJavaBridge>();
     engine::SupportLibraryAnswers answers;
     answers.launchIntentExtras = c.extras;
@@ -125,7 +127,8 @@ TEST_F(OpenedFromReminderTest, ANotificationIdGivesTheOpenedEvent) {
     analytics->WaitIdle();
     Step(2);
     bool found = false;
-    for (const auto& e : analytics->Events()) found = found || e.name == "notification";
+    const auto& events = analytics->Events();
+    for (std::size_t i = earlier; i < events.size(); ++i) found = found || events[i].name == "notification";
     EXPECT_EQ(found, c.opened);
     EXPECT_EQ(log.Contains("opened via notification ID 2"), c.opened);
     runtime.scene().Clear();

@@ -81,7 +81,9 @@ TEST_F(DebugPanelTest, EveryCommandClosesThePanel) {
     panel().ProcessCommand(static_cast<DebugPanelCommand>(c.command), 0);
     EXPECT_FALSE(panel().subPanel->activeSelf());
     EXPECT_EQ(panel().myState, DebugPanel::DPState::close);
-    if (*c.call) EXPECT_TRUE(calls.Has(c.call)) << ::testing::PrintToString(calls.Calls());
+    if (*c.call) {
+      EXPECT_TRUE(calls.Has(c.call)) << ::testing::PrintToString(calls.Calls());
+    }
   }
 }
 

@@ -123,9 +123,8 @@ RatingHandler* BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent
   Node(scene, parent, "androidReview")->AddComponent<androidReview>();
   for (int i = 0; i < RatingHandler::kStarCount; ++i) {
     SceneObject* star = Node(scene, screen->transform(), "Star" + std::to_string(i), {-240.0f + 120.0f * i, 20, 0});
-    auto* hit = star->AddComponent<engine::UIWidget>();
-    hit->SetDimensions(110, 110);
-    star->AddComponent<engine::BoxCollider2D>();
+    // A hit area of its own: the images shrink to nothing while a star is out.
+    star->AddComponent<engine::BoxCollider2D>()->size = {110, 110};
     star->AddComponent<StarButton>()->myValue = i;
     handler->offSprites.emplace_back(StarImage(scene, star->transform(), "Off", kStarUnlit, 2));
     handler->onSprites.emplace_back(StarImage(scene, star->transform(), "On", kStarLit, 3));

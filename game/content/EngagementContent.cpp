@@ -15,6 +15,7 @@
 #include "game/framework/debug/AdButtons.h"
 #include "game/framework/debug/DebugPanel.h"
 #include "game/framework/debug/DebugPanelButton.h"
+#include "game/jobs/NagManager.h"
 #include "game/promo/LocalNotificationsManager.h"
 #include "game/promo/RateScreenActionHandler.h"
 #include "game/promo/RatingHandler.h"
@@ -58,6 +59,12 @@ engine::UILabel* Caption(engine::Scene& scene, engine::Transform* parent, const 
   label->SetFontSize(fontSize);
   label->SetDepth(depth);
   return label;
+}
+
+// A box that hides what lies beneath: the popup art lets a little through, so two layers.
+void SolidBox(engine::Scene& scene, engine::Transform* parent, int width, int height, int depth) {
+  Picture(scene, parent, "BoxBack", "popup", width, height, depth);
+  Picture(scene, parent, "Box", "popup", width, height, depth + 1);
 }
 
 // A clickable sprite with its caption.
@@ -115,9 +122,9 @@ RatingHandler* BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent
   shade->SetColor(engine::Color(0, 0, 0, 0.55f));
   shade->sceneObject()->AddComponent<engine::BoxCollider2D>();
   FillWindow(*shade, UiRootOf(screen));
-  Picture(scene, screen->transform(), "Box", "popup", 760, 420, 1);
-  Caption(scene, screen->transform(), "Enjoying the ride?", 680, 56, 2, 34, {0, 150, 0});
-  Caption(scene, screen->transform(), "Tap the stars to rate us", 680, 40, 2, 22, {0, 100, 0});
+  SolidBox(scene, screen->transform(), 760, 420, 1);
+  Caption(scene, screen->transform(), "Enjoying the ride?", 680, 56, 3, 34, {0, 150, 0});
+  Caption(scene, screen->transform(), "Tap the stars to rate us", 680, 40, 3, 22, {0, 100, 0});
 
   auto* handler = Node(scene, parent, "RatingHandler")->AddComponent<RatingHandler>();
   Node(scene, parent, "androidReview")->AddComponent<androidReview>();
@@ -126,14 +133,16 @@ RatingHandler* BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent
     // A hit area of its own: the images shrink to nothing while a star is out.
     star->AddComponent<engine::BoxCollider2D>()->size = {110, 110};
     star->AddComponent<StarButton>()->myValue = i;
-    handler->offSprites.emplace_back(StarImage(scene, star->transform(), "Off", kStarUnlit, 2));
-    handler->onSprites.emplace_back(StarImage(scene, star->transform(), "On", kStarLit, 3));
+    handler->offSprites.emplace_back(StarImage(scene, star->transform(), "Off", kStarUnlit, 3));
+    handler->onSprites.emplace_back(StarImage(scene, star->transform(), "On", kStarLit, 4));
   }
   handler->skipButton = ActionButton(scene, screen->transform(), "SkipButton", "Not now", StarButton::kSkip, -160);
   handler->rateButton = ActionButton(scene, screen->transform(), "RateButton", "Rate", StarButton::kRate, 160);
   handler->ratingScreen = screen;
   screen->AddComponent<RateScreenActionHandler>();
   screen->SetActive(false);
+  // The nag manager's rating gift opens the prompt by activating the screen.
+  if (auto* nag = scene.FindObjectOfType<NagManager>(true)) nag->ratingHandler = screen;
   out.rating = handler;
   out.ratingScreen = screen;
   return handler;
@@ -149,15 +158,16 @@ void BuildDebugPanel(engine::Scene& scene, engine::Transform* uiParent, Engageme
   SceneObject* root = Node(scene, uiParent, "DebugPanel");
   root->AddComponent<engine::UIPanel>()->SetDepth(kDebugDepth);
 
-  SceneObject* button = Pressable(scene, root->transform(), "DebugButton", "Debug", {0, 0, 0}, 170, 52, 5, 20);
-  PinToWindow(*button->GetComponent<engine::UISprite>(), UiRootOf(root), Pin::Left);
-  button->transform()->SetLocalPosition({-540, 0, 0});
+  // In the top-right corner, above the HUD's garage button and clear of the open panel. Placed
+  // before it is pinned: the pin keeps the distance to the edges it is given.
+  SceneObject* button = Pressable(scene, root->transform(), "DebugButton", "Debug", {543, 328, 0}, 170, 48, 5, 20);
+  PinToWindow(*button->GetComponent<engine::UISprite>(), UiRootOf(root), Pin::TopRight);
   auto* panel = button->AddComponent<DebugPanel>();
   panel->myLabel = button->transform()->Find("Label")->sceneObject()->GetComponent<engine::UILabel>();
 
   SceneObject* sub = Node(scene, root->transform(), "SubPanel");
-  Picture(scene, sub->transform(), "Backdrop", "popup", 1100, 600, 0);
-  Caption(scene, sub->transform(), "Debug", 400, 44, 1, 30, {0, 262, 0});
+  SolidBox(scene, sub->transform(), 1100, 600, 0);
+  Caption(scene, sub->transform(), "Debug", 400, 44, 2, 30, {0, 262, 0});
   const CommandDef kCommands[] = {
       {C::addCash, "Add Cash"},           {C::rateScreen, "Rate Screen"},
       {C::emptyFuel, "Empty Fuel"},       {C::emptyHealth, "Empty Health"},
@@ -178,7 +188,7 @@ void BuildDebugPanel(engine::Scene& scene, engine::Transform* uiParent, Engageme
   int index = 0;
   for (const CommandDef& c : kCommands) {
     SceneObject* b = Pressable(scene, sub->transform(), "Command" + std::to_string(static_cast<int>(c.command)),
-                               c.caption, at(index++), 244, 64, 1);
+                               c.caption, at(index++), 244, 64, 2);
     b->AddComponent<DebugPanelButton>()->myCommand = c.command;
   }
   // The developer test buttons that need no ad slot share the panel.
@@ -190,7 +200,7 @@ void BuildDebugPanel(engine::Scene& scene, engine::Transform* uiParent, Engageme
   };
   for (auto [caption, method] : kTests) {
     SceneObject* b = Pressable(scene, sub->transform(), std::string("Test") + std::to_string(index), caption,
-                               at(index), 244, 64, 1);
+                               at(index), 244, 64, 2);
     ++index;
     b->GetComponent<engine::UIButton>()->onClick.Add(tests, method);
   }

@@ -5,6 +5,10 @@
 #include "engine/core/Ref.h"
 #include "game/framework/MonoBase.h"
 
+namespace engine {
+class SceneObject;
+}
+
 class NagManager : public MonoBase {
   ENGINE_COMPONENT(NagManager)
 
@@ -13,10 +17,13 @@ class NagManager : public MonoBase {
 
   /// Game time of the last level entry, s.
   float levelEnterTime = 0;
+  /// The rating screen, activated to start the rating prompt.
+  engine::Ref<engine::SceneObject> ratingHandler;
 
   NagManager() = default;
 
-  /// The rating gift, then the rating prompt. Not built yet: does nothing.
+  /// The rating gift, then the rating prompt. The gift is not built yet: opens the rating
+  /// screen at once.
   virtual void ShowPreRatingDialog();
 
  protected:

@@ -29,6 +29,8 @@ bool Application::isMobilePlatform() {
 }
 
 const std::string& Application::identifier() { return State().identifier; }
+const std::string& Application::productName() { return State().productName; }
+const std::string& Application::companyName() { return State().companyName; }
 const std::string& Application::version() { return State().version; }
 bool Application::runInBackground() { return State().runInBackground; }
 void Application::SetRunInBackground(bool value) { State().runInBackground = value; }

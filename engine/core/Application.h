@@ -30,6 +30,8 @@ struct ApplicationState {
   RuntimePlatform platform = RuntimePlatform::Android;
   std::string identifier = "com.zindle.game";  // the app's package name
   std::string version = "1.0";
+  std::string productName = "Zindle";
+  std::string companyName = "Zindle Games";
   int sleepTimeout = SleepTimeout::SystemSetting;
   bool runInBackground = false;
 };
@@ -43,6 +45,9 @@ class Application {
   static bool isMobilePlatform();
   static const std::string& identifier();
   static const std::string& version();
+  /// The app's name and its maker's, as the stores show them.
+  static const std::string& productName();
+  static const std::string& companyName();
   static bool runInBackground();
   static void SetRunInBackground(bool value);
   /// Seconds before the screen dims, or SleepTimeout::NeverSleep / SystemSetting.

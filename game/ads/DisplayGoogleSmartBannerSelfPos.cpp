@@ -8,13 +8,14 @@
 #include "engine/ui/UIWidget.h"
 #include "game/ads/AdMob_Manager.h"
 #include "game/ads/BannerRoom.h"
+#include "game/framework/debug/DebugPanel.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/platform/FirebaseAnalyticsManager.h"
 #include "game/framework/platform/JarLoader.h"
 
 namespace {
 // The debug panel's switch that shows banners in every build; it has no panel to set it here.
-bool ForceBanner() { return false; }
+bool ForceBanner() { return DebugPanel::forceBanner; }
 
 engine::Transform* AnchorTarget(engine::UIWidget& widget, const engine::UIAnchorPoint& anchor) {
   if (anchor.target) return anchor.target.get();

@@ -16,6 +16,7 @@
 #include "engine/ui/UIRoot.h"
 #include "game/content/CameraContent.h"
 #include "game/content/ControlsContent.h"
+#include "game/content/EngagementContent.h"
 #include "game/content/FeedbackContent.h"
 #include "game/content/Sounds.h"
 #include "game/content/SystemContent.h"
@@ -444,6 +445,7 @@ void BuildLaterManagers(engine::Scene& scene, engine::Transform* parent) {
   BuildAdManager(scene, make("AdMob_Manager"));
   WireConsentScreen(scene, *make("PersonalisationManager")->AddComponent<PersonalisationManager>());
   BuildPromo(scene, make("IAS_Manager"));
+  BuildEngagement(scene, parent, uiParent);
 }
 
 }  // namespace content

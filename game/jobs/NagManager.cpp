@@ -16,6 +16,7 @@
 #include "game/jobs/FuelManager.h"
 #include "game/jobs/GarageManager.h"
 #include "game/jobs/MishMan.h"
+#include "game/promo/LocalNotificationsManager.h"
 #include "game/vehicles/FlightMonitor.h"
 
 engine::Ref<NagManager> NagManager::self;
@@ -171,7 +172,10 @@ bool NagManager::TryDailyCash(const Moment& m) {
 }
 
 // The reminder notifications belong to the promo subsystem, which is not in this build yet.
-void NagManager::ScheduleReminders() { engine::Log::Info(kTag, "daily gift paid; the reminders follow its time"); }
+void NagManager::ScheduleReminders() {
+  if (LocalNotificationsManager* reminders = LocalNotificationsManager::instance.get()) reminders->ScheduleReminders();
+  else engine::Log::Info(kTag, "daily gift paid; no reminders manager to schedule the reminders");
+}
 
 // --- Rating -------------------------------------------------------------------------------------
 void NagManager::ShowPreRatingDialog() {

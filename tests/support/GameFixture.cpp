@@ -46,6 +46,11 @@
 #include "game/jobs/StuntManager.h"
 #include "game/jobs/TipUpdate.h"
 #include "game/promo/IAS_Manager.h"
+#include "game/promo/LocalNotificationsManager.h"
+#include "game/promo/RatingHandler.h"
+#include "game/promo/ShareManager.h"
+#include "game/promo/androidReview.h"
+#include "game/framework/debug/DebugPanel.h"
 #include "game/vehicles/FlightHandler.h"
 #include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/RestorePointManager.h"
@@ -116,6 +121,11 @@ void ResetInstances() {
   IAS_Manager::OnForceChangeWanted.Clear();
   IAS_Manager::OnIASForceReset.Clear();
   IAS_Manager::OnAnimatedTexturesReady.Clear();
+  RatingHandler::self = nullptr;
+  androidReview::instance = nullptr;
+  LocalNotificationsManager::instance = nullptr;
+  ShareManager::instance = nullptr;
+  DebugPanel::self = nullptr;
 
   VehicleManager::Instance = nullptr;
   RestorePointManager::Instance = nullptr;
@@ -154,6 +164,7 @@ void ResetSwitches() {
   LevelPassedScreen::didGiveOneFreebie = false;
   RewardButton::didGiveOneFreebie = false;
   DisplayGoogleSmartBannerSelfPos::isActive = false;
+  DebugPanel::forceBanner = false;
 
   PoolManager::pooledNames.clear();
   PoolManager::pooledObjects.clear();

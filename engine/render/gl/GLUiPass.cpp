@@ -108,7 +108,24 @@ float Length(Vector2 a, Vector2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
 // ---------------------------------------------------------------------------------------------
 
 SpriteSheet::~SpriteSheet() {
-  if (m_texture) glDeleteTextures(1, &m_texture);
+  for (const auto& page : m_pages)
+    if (page->texture) glDeleteTextures(1, &page->texture);
+}
+
+bool SpriteSheet::Place(Page& page, int w, int h, Entry& out) {
+  if (page.shelfX + w + 2 > kSize) {
+    page.shelfX = 0;
+    page.shelfY += page.shelfH + 2;
+    page.shelfH = 0;
+  }
+  if (page.shelfY + h + 2 > kSize) return false;
+  out.x = page.shelfX + 1;
+  out.y = page.shelfY + 1;
+  out.w = w;
+  out.h = h;
+  page.shelfX += w + 2;
+  page.shelfH = std::max(page.shelfH, h);
+  return true;
 }
 
 const SpriteSheet::Entry& SpriteSheet::Get(const std::string& name, int w, int h) {
@@ -116,38 +133,36 @@ const SpriteSheet::Entry& SpriteSheet::Get(const std::string& name, int w, int h
   h = std::clamp(h, 4, 512);
   auto it = m_entries.find(std::tuple<const std::string&, int, int>(name, w, h));
   if (it != m_entries.end()) return it->second;
-  if (m_shelfX + w + 2 > kSize) {
-    m_shelfX = 0;
-    m_shelfY += m_shelfH + 2;
-    m_shelfH = 0;
+  Entry e;
+  if (m_pages.empty() || !Place(*m_pages.back(), w, h, e)) {
+    if (static_cast<int>(m_pages.size()) >= kMaxPages) return m_fallback;
+    m_pages.push_back(std::make_unique<Page>());
+    Place(*m_pages.back(), w, h, e);
   }
-  if (m_shelfY + h + 2 > kSize) {
-    // The sheet is full: draw further names as plain squares from its first picture.
-    return m_fallback;
-  }
-  Entry e{m_shelfX + 1, m_shelfY + 1, w, h};
+  e.page = static_cast<int>(m_pages.size()) - 1;
+  Page& page = *m_pages.back();
   std::vector<std::uint8_t> art = DrawSpriteArt(name, w, h);
   for (int y = 0; y < h; ++y)
     std::copy_n(&art[static_cast<std::size_t>(y) * w * 4], static_cast<std::size_t>(w) * 4,
-                &m_pixels[(static_cast<std::size_t>(e.y + y) * kSize + e.x) * 4]);
-  m_shelfX += w + 2;
-  m_shelfH = std::max(m_shelfH, h);
-  m_dirty = true;
+                &page.pixels[(static_cast<std::size_t>(e.y + y) * kSize + e.x) * 4]);
+  page.dirty = true;
   if (m_entries.empty()) m_fallback = e;
   return m_entries.emplace(std::make_tuple(name, w, h), e).first->second;
 }
 
-GLuint SpriteSheet::Texture() {
-  if (!m_texture) {
-    m_texture = CreateTexture(kSize, kSize, m_pixels.data(), true);
-    m_dirty = false;
-  } else if (m_dirty) {
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+GLuint SpriteSheet::Texture(int index) {
+  if (m_pages.empty()) m_pages.push_back(std::make_unique<Page>());
+  Page& page = *m_pages[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(m_pages.size()) - 1))];
+  if (!page.texture) {
+    page.texture = CreateTexture(kSize, kSize, page.pixels.data(), true);
+    page.dirty = false;
+  } else if (page.dirty) {
+    glBindTexture(GL_TEXTURE_2D, page.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
-    m_dirty = false;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, page.pixels.data());
+    page.dirty = false;
   }
-  return m_texture;
+  return page.texture;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,7 +351,7 @@ void UiPass::DrawSprite(const UIRoot& root, const UIDrawItem& item, const PixelC
   const SpriteSheet::Entry& e = m_sprites.Get(name, w, h);
   const float sheet = static_cast<float>(SpriteSheet::kSize);
   const float u0 = e.x / sheet, u1 = (e.x + e.w) / sheet, vTop = e.y / sheet, vBottom = (e.y + e.h) / sheet;
-  GLuint tex = m_sprites.Texture();
+  GLuint tex = m_sprites.Texture(e.page);
   std::array<Vector2, 4> px;
   for (int i = 0; i < 4; ++i) px[i] = root.VirtualToScreen(item.corners[i]);
 
@@ -415,7 +430,7 @@ void UiPass::DrawLabel(const UIRoot& root, const UIDrawItem& item, const PixelCl
                             toPx(run.x + run.width, bottom)};
       const Vector2 uv[4] = {{e.x / sheet, (e.y + e.h) / sheet}, {e.x / sheet, e.y / sheet},
                              {(e.x + e.w) / sheet, e.y / sheet}, {(e.x + e.w) / sheet, (e.y + e.h) / sheet}};
-      Quad(m_sprites.Texture(), 0, q, uv, c, clip);
+      Quad(m_sprites.Texture(e.page), 0, q, uv, c, clip);
       continue;
     }
     GLuint tex = FontTexture();

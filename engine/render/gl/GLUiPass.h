@@ -30,27 +30,40 @@ struct PixelClip {
   float softX = 0, softY = 0;
 };
 
-/// Generated sprite pictures packed into one texture, found by name and size.
+/// Generated sprite pictures packed into textures of kSize square, found by name and size. A
+/// full texture starts another page, so a scene with many pictures never draws one in place of
+/// another.
 class SpriteSheet {
  public:
   static constexpr int kSize = 2048;
+  /// Pages beyond this draw further names from the first picture (a runaway of sizes).
+  static constexpr int kMaxPages = 8;
   struct Entry {
     int x = 0, y = 0, w = 0, h = 0;
+    int page = 0;
   };
   ~SpriteSheet();
   /// The entry for `name` drawn at w x h pixels (made on first use).
   const Entry& Get(const std::string& name, int w, int h);
-  /// Uploads new pictures; returns the texture.
-  GLuint Texture();
+  /// Uploads new pictures of page `page`; returns its texture.
+  GLuint Texture(int page = 0);
   int pictures() const { return static_cast<int>(m_entries.size()); }
+  int pages() const { return static_cast<int>(m_pages.size()); }
 
  private:
-  std::vector<std::uint8_t> m_pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+  struct Page {
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+    bool dirty = true;
+    GLuint texture = 0;
+  };
+  // Where a w x h picture goes on `page`, moving to a new shelf when the row is full; false
+  // when the page has no room.
+  static bool Place(Page& page, int w, int h, Entry& out);
+
+  std::vector<std::unique_ptr<Page>> m_pages;
   // Ordered with a transparent compare, so a lookup needs no key built from name and size.
   std::map<std::tuple<std::string, int, int>, Entry, std::less<>> m_entries;
-  int m_shelfX = 0, m_shelfY = 0, m_shelfH = 0;
-  bool m_dirty = true;
-  GLuint m_texture = 0;
   Entry m_fallback;
 };
 

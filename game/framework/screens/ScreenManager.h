@@ -48,6 +48,8 @@ class ScreenManager : public MonoBase {
   ScreenType GetTopmostScreen() const;
   /// Whether that screen's object is active (its own flag); false outside the list.
   bool IsScreenActive(ScreenType RequestedScreen) const;
+  /// Hides the banner, or lays out the last shown screen's square banner anew.
+  engine::Routine UpdateBanner(bool inHide);
 
  protected:
   void Awake() override;
@@ -57,7 +59,6 @@ class ScreenManager : public MonoBase {
  private:
   engine::SceneObject* ObjectOf(ScreenType type) const;
   void LogScreen(ScreenType inScreen);
-  engine::Routine UpdateBanner(bool inHide);
 };
 
 inline engine::Ref<ScreenManager> ScreenManager::self;

@@ -173,8 +173,8 @@ void BuildMenuBannerRoom(engine::Scene& scene, SceneObject* menu) {
   room->bottomAnchor.Set(&root, 0.92f, 0);
   SceneObject* offline = Child(scene, room->sceneObject(), "OfflineAd");
   engine::UISprite* plate = Sprite(scene, offline, "Plate", "panel", 420, 44, {}, 1);
-  plate->SetColor({0.15f, 0.16f, 0.2f, 0.8f});
-  Label(scene, offline, "Label", "[A0A8B8]Advertisement[-]", {}, 400, 36, 2, 18);
+  plate->SetColor({0.15f, 0.16f, 0.2f, 0.92f});
+  Label(scene, offline, "Label", "[C8CED8]Advertisement[-]", {}, 400, 36, 2, 18);
   auto* banner = room->sceneObject()->AddComponent<SquareBannerTemplate>();
   banner->selfWidget = room;
   banner->offlineAd = offline;
@@ -211,12 +211,12 @@ void BuildPauseBanner(engine::Scene& scene, SceneObject* pause) {
   engine::Transform* root = pause->transform();
   auto* panel = pause->GetComponent<engine::UIPanel>();
   engine::UISprite* holder = Sprite(scene, pause, "RectangleBanner", "panel", 320, 270, {-460, 0, 0}, 0);
-  holder->SetColor({0.15f, 0.16f, 0.2f, 0.6f});
+  holder->SetColor({0.15f, 0.16f, 0.2f, 0.92f});
   holder->leftAnchor.Set(root, 0, 10);
   holder->rightAnchor.Set(root, 0, 310);
   holder->topAnchor.Set(root, 0.5f, 135);
   holder->bottomAnchor.Set(root, 0.5f, -135);
-  Label(scene, holder->sceneObject(), "Label", "[A0A8B8]Advertisement[-]", {}, 300, 36, 1, 18);
+  Label(scene, holder->sceneObject(), "Label", "[C8CED8]Advertisement[-]", {}, 300, 36, 1, 18);
   auto* square = holder->sceneObject()->AddComponent<DisplaySquareGoogleBannerSelfPos>();
   square->selfWidget = holder;
   square->targetScreenPanel = panel;

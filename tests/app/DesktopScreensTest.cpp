@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UIScrollBar.h"
+#include "engine/ui/UIWidget.h"
 #include "engine/ui/UIRoot.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ScreenManager.h"
@@ -74,6 +75,16 @@ class DesktopScreens : public ::testing::Test {
     run->Frames(1);
     Push(Mouse(SDL_MOUSEBUTTONUP, vx, vy));
     run->Frames(2);
+  }
+  // Clicks the middle of the first widget of that name under the UI root.
+  void ClickOn(const char* name) {
+    engine::Transform* t = run->uiRoot()->transform()->Find(name);
+    if (!t)
+      for (engine::UIWidget* w : run->uiRoot()->sceneObject()->GetComponentsInChildren<engine::UIWidget>())
+        if (w->sceneObject()->name() == name) t = w->transform();
+    ASSERT_TRUE(t) << name;
+    const engine::Vector2 at = run->uiRoot()->WorldToRoot(t->position());
+    Click(at.x, at.y);
   }
   // A key held for a frame, as a player's tap is.
   void Tap(SDL_Keycode key) {
@@ -229,7 +240,7 @@ TEST_F(DesktopScreens, PlayShowsOneHudModeWhicheverWayItIsReached) {
   Click(0, kFirstButtonY);  // Joystick
   expectOneMode("menu, controls, joystick");
 
-  Click(-200, 320);  // the HUD's pause button
+  ClickOn("PauseButton");  // the HUD's, wherever the banner band has put the top row
   ASSERT_TRUE(screens().IsScreenTopmost(S::Pause));
   Click(0, kSecondButtonY);  // Main Menu
   ASSERT_TRUE(screens().IsScreenTopmost(S::Menu));

@@ -78,6 +78,14 @@ class EngagementScreens : public ::testing::Test {
     run->WindowPoint(at.x, at.y, x, y);
     ClickPixel(x, y);
   }
+  static constexpr const char* kGiftOk = "MessagePopup/Container/OkContainer";
+
+  // The rating gift comes first, as a popup: its OK starts the short wait before the prompt.
+  void AnswerTheGiftAndWait() {
+    run->Frames(3);
+    ClickOn(kGiftOk);
+    run->Frames(static_cast<int>(NagManager::kRatingDelay * 60) + 10);
+  }
   engine::SceneObject* Find(const char* path) {
     engine::Transform* t = run->uiRoot()->transform()->Find(path);
     return t ? t->sceneObject() : nullptr;
@@ -118,7 +126,7 @@ TEST_F(EngagementScreens, RatingPromptInPlayAnswersTheMouse) {
   Open(1280, 720);
   ASSERT_TRUE(run->EnterMap(1));
   NagManager::self->ShowPreRatingDialog();
-  run->Frames(3);
+  AnswerTheGiftAndWait();
   ASSERT_TRUE(Find("RatingScreen")->activeInHierarchy());
   EXPECT_TRUE(run->game()->IsPaused);
   engine::RgbaImage image = run->Capture("rating_open");
@@ -183,6 +191,7 @@ TEST_F(EngagementScreens, DebugPanelOpensAfterTheCode) {
 
     ClickOn("DebugPanel/SubPanel/Command2");
     EXPECT_FALSE(DebugPanel::self->subPanel->activeSelf());
+    AnswerTheGiftAndWait();
     EXPECT_TRUE(Find("RatingScreen")->activeInHierarchy()) << "Rate Screen opened no prompt";
     ExpectReadable(run->Capture("rating_from_panel_" + size), "RatingScreen", "rating prompt");
     TearDown();

@@ -74,9 +74,11 @@ enum class Needs {
   Trailers,  // hitching and repairing trailers
 };
 
-// Which parts are built. Flight, the player on foot and the trailers have only their managers'
+// Which parts are built. The player on foot and the trailers have only their managers'
 // outlines so far; whoever builds one switches it on here and its buttons appear.
-bool IsBuilt(Needs needs) { return needs == Needs::Nothing || needs == Needs::Vehicles || needs == Needs::Garage; }
+bool IsBuilt(Needs needs) {
+  return needs == Needs::Nothing || needs == Needs::Vehicles || needs == Needs::Garage || needs == Needs::Flight;
+}
 
 struct HudAction {
   const char* path;

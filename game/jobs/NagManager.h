@@ -16,7 +16,15 @@ class NagManager : public MonoBase {
 
   NagManager() = default;
 
+  /// Seconds since the last job ended; 0 while a job runs.
+  float timeSinceMission() const { return m_timeSinceMission; }
+
  protected:
   // The last instance wins.
   void Awake() override;
+  void Update() override;
+
+ private:
+  // Runtime state
+  float m_timeSinceMission = 0;
 };

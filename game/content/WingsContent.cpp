@@ -263,14 +263,14 @@ SceneObject* Overlay(engine::Scene& scene, engine::Transform* hud, const std::st
   return panel->sceneObject();
 }
 
-// An arrow under a HUD button, pointing up at it, pinned with the button to the window's top.
-SceneObject* PointerTo(engine::Scene& scene, engine::Transform* hud, engine::Transform* button, const std::string& name) {
+// An arrow left of a HUD button of the right-hand column, pointing at it, pinned with the
+// button to the window's corner `pin`.
+SceneObject* PointerTo(engine::Scene& scene, engine::Transform* hud, engine::Transform* button, const std::string& name, Pin pin) {
   if (!button) return nullptr;
-  const Vector3 at = button->localPosition() + Vector3(0, -70, 0);
+  const Vector3 at = button->localPosition() + Vector3(-100, 0, 0);
   engine::UISprite* arrow = Sprite(scene, hud, name, "arrow", 48, 48, at, 42);
   arrow->SetColor({1.0f, 0.67f, 0.07f, 1});
-  arrow->transform()->SetLocalEulerAngles({0, 0, 90});
-  PinToWindow(*arrow, UiRootOf(hud), Pin::Top);
+  PinToWindow(*arrow, UiRootOf(hud), pin);
   arrow->sceneObject()->SetActive(false);
   return arrow->sceneObject();
 }
@@ -340,11 +340,11 @@ void BuildFlight(engine::Scene& scene) {
 
   engine::Transform* flightButton = Descendant(ingame, "FlightButton");
   engine::Transform* garageButton = Descendant(ingame, "BikeSelectButton");
-  if (SceneObject* arrow = PointerTo(scene, hud, flightButton, "FlyPointer")) {
+  if (SceneObject* arrow = PointerTo(scene, hud, flightButton, "FlyPointer", Pin::BottomRight)) {
     monitor->tutorial1Conditional = {arrow};
     monitor->tutorial1Sources = {flightButton->sceneObject()};
   }
-  if (SceneObject* arrow = PointerTo(scene, hud, garageButton, "GaragePointer")) {
+  if (SceneObject* arrow = PointerTo(scene, hud, garageButton, "GaragePointer", Pin::TopRight)) {
     monitor->tutorial3Conditional = {arrow};
     monitor->tutorial3Sources = {garageButton->sceneObject()};
   }

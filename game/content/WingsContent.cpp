@@ -33,7 +33,8 @@
 namespace content {
 
 // The flight key: F on a keyboard, the left stick's press on a controller. It presses the
-// HUD's flight button, so the key does exactly what a tap does, tutorials included.
+// HUD's flight button, so the key does exactly what a tap does, tutorials included. The button
+// shows only while the vehicle has wings to unfold.
 class FlightKeys : public engine::Behaviour {
   ENGINE_COMPONENT(FlightKeys)
 
@@ -44,6 +45,10 @@ class FlightKeys : public engine::Behaviour {
 
  protected:
   void Update() override {
+    if (engine::Behaviour* button = flightButton.get()) {
+      const bool winged = WingStateHandler::Instance != nullptr;
+      if (button->sceneObject()->activeSelf() != winged) button->sceneObject()->SetActive(winged);
+    }
     InputManager* input = InputManager::Instance.get();
     const bool down = (input && input->GetControllerInputValue("btn_flight") > 0) || engine::Input::GetKey(engine::KeyCode::F);
     const bool pressed = down && !m_wasDown;
@@ -118,8 +123,9 @@ SceneObject* Slab(Build& b, SceneObject* part, const std::string& name, Vector3 
   return o;
 }
 
+// A cone of particles backwards from `at`: `rate` per second, or per metre moved with `perMetre`.
 engine::ParticleSystem* Trail(Build& b, SceneObject* parent, const std::string& name, Vector3 at, const Color& color,
-                              float rate, float size) {
+                              float rate, float size, bool perMetre = false) {
   SceneObject* o = Child(b, parent, name, at);
   o->transform()->SetLocalEulerAngles({0, 180, 0});  // the cone points backwards
   auto* p = o->AddComponent<engine::ParticleSystem>();
@@ -129,7 +135,8 @@ engine::ParticleSystem* Trail(Build& b, SceneObject* parent, const std::string& 
   p->main.startColor = color;
   p->main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
   p->main.maxParticles = 200;
-  p->emission.rateOverTime = rate;
+  p->emission.rateOverTime = perMetre ? 0 : rate;
+  p->emission.rateOverDistance = perMetre ? rate : 0;
   p->emission.enabled = false;
   p->shape.angle = 4;
   p->shape.radius = 0.03f;
@@ -149,10 +156,17 @@ struct Side {
   engine::ParticleSystem* jet = nullptr;
 };
 
+// Wing-tip trails are laid by distance: a streak behind a moving vehicle, none at a standstill.
+constexpr float kTrailPerMetre = 6;
+// The panels rise a little toward their tips, as wings do; it also shows their faces to a
+// camera level with them.
+constexpr float kDihedral = 5;  // degrees
+
 Side BuildSide(Build& b, SceneObject* set, const WingStyle& style, float side, float halfWidth, float scale) {
   Side s;
   const char* tag = side > 0 ? "Right" : "Left";
   s.root = Child(b, set, std::string(tag) + "Wing");
+  s.root->transform()->SetLocalEulerAngles({0, 0, side * kDihedral});
   const float inner = style.innerLength * scale, outer = style.outerLength * scale, chord = style.chord * scale;
   // The pivot line is the panel's trailing edge, where the flap hinges.
   s.inner = Child(b, s.root, "FoldingWing" + std::string(tag), {side * halfWidth, 0, -0.2f});
@@ -163,9 +177,9 @@ Side BuildSide(Build& b, SceneObject* set, const WingStyle& style, float side, f
     s.outer = Child(b, s.inner, "FoldingWing" + std::string(tag) + "2", {side * inner, 0, 0});
     Slab(b, s.outer, "OuterPanel", {side * outer * 0.5f, 0, chord * 0.35f}, {outer, 0.04f, chord * 0.7f}, style.panel);
     Slab(b, s.outer, "Tip", {side * outer, 0.04f, chord * 0.35f}, {0.04f, 0.12f, chord * 0.7f}, style.flap);
-    s.trail = Trail(b, s.outer, "TrailParticles", {side * outer, 0, 0}, {1, 1, 1, 0.7f}, 40, 0.12f);
+    s.trail = Trail(b, s.outer, "TrailParticles", {side * outer, 0, 0}, {1, 1, 1, 0.7f}, kTrailPerMetre, 0.14f, true);
   } else {
-    s.trail = Trail(b, s.inner, "TrailParticles", tip - Vector3(0, 0, chord * 0.5f), {1, 1, 1, 0.7f}, 40, 0.12f);
+    s.trail = Trail(b, s.inner, "TrailParticles", tip - Vector3(0, 0, chord * 0.5f), {1, 1, 1, 0.7f}, kTrailPerMetre, 0.14f, true);
   }
   s.flap = Child(b, s.root, "Flap" + std::string(tag), {side * halfWidth, 0, -0.2f});
   Slab(b, s.flap, "FlapPanel", {side * inner * 0.5f, 0, -chord * 0.15f}, {inner * 0.9f, 0.04f, chord * 0.3f}, style.flap);

@@ -118,6 +118,7 @@ std::vector<InputManager::ButtonMapping> ControllerButtonMap() {
       ButtonRow("btn_bottom", {}, 0),
       ButtonRow("btn_left", {}, 2),
       ButtonRow("left_bumper", {KeyCode::LeftShift}, 9),
+      ButtonRow("btn_flight", {KeyCode::F}, 7),  // the left stick's press
       ButtonRow("right_bumper", {}, 10),
       ButtonRow("dpad_up", {}, 11),
       ButtonRow("dpad_down", {}, 12),

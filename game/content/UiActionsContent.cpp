@@ -74,9 +74,11 @@ enum class Needs {
   Trailers,  // hitching and repairing trailers
 };
 
-// Which parts are built. Flight, the player on foot and the trailers have only their managers'
+// Which parts are built. The player on foot and the trailers have only their managers'
 // outlines so far; whoever builds one switches it on here and its buttons appear.
-bool IsBuilt(Needs needs) { return needs == Needs::Nothing || needs == Needs::Vehicles || needs == Needs::Garage; }
+bool IsBuilt(Needs needs) {
+  return needs == Needs::Nothing || needs == Needs::Vehicles || needs == Needs::Garage || needs == Needs::Flight;
+}
 
 struct HudAction {
   const char* path;
@@ -169,10 +171,16 @@ void ShowWhenBuilt(SceneObject* button, Needs needs) {
   for (engine::BoxCollider2D* hit : button->GetComponentsInChildren<engine::BoxCollider2D>(true)) hit->SetEnabled(false);
 }
 
-// A small captioned button along the top of the HUD that carries `type`.
+// Where a HUD button sits: along the top by default.
+struct Place {
+  float y = 320;
+  Pin pin = Pin::Top;
+};
+
+// A small captioned button of the HUD that carries `type`.
 void ActionButton(engine::Scene& scene, const FrameworkScene& fw, SceneObject* parent, const char* name, const char* caption,
-                  float x, B type, Needs needs) {
-  engine::UISprite* sprite = Sprite(scene, parent->transform(), name, "button", 120, 60, {x, 320, 0}, 5);
+                  float x, B type, Needs needs, Place place = {}) {
+  engine::UISprite* sprite = Sprite(scene, parent->transform(), name, "button", 120, 60, {x, place.y, 0}, 5);
   sprite->sceneObject()->AddComponent<engine::BoxCollider2D>();
   auto* button = sprite->sceneObject()->AddComponent<engine::UIButton>();
   auto* label = scene.CreateObject("Label", sprite->transform())->AddComponent<engine::UILabel>();
@@ -180,11 +188,12 @@ void ActionButton(engine::Scene& scene, const FrameworkScene& fw, SceneObject* p
   label->SetDimensions(110, 50);
   label->SetDepth(6);
   ButtonHandler::Attach(*button, type);
-  PinToWindow(*sprite, *fw.uiRoot->transform(), Pin::Top);
+  PinToWindow(*sprite, *fw.uiRoot->transform(), place.pin);
   ShowWhenBuilt(sprite->sceneObject(), needs);
 }
 
-// The play buttons along the top of the HUD: the vehicle's row and the walking player's row.
+// The play buttons of the HUD: the vehicle's row and the walking player's row along the top, and
+// the flight button.
 void BuildHudButtons(engine::Scene& scene, const FrameworkScene& fw) {
   SceneObject* ingame = fw.Screen(S::Ingame);
   SceneObject* vehicle = At(ingame, "VehicleHUD");
@@ -192,7 +201,9 @@ void BuildHudButtons(engine::Scene& scene, const FrameworkScene& fw) {
   if (!vehicle || !walking) return;
   ActionButton(scene, fw, ingame, "PauseButton", "II", -200, B::PauseGame, Needs::Nothing);
   ActionButton(scene, fw, vehicle, "CameraButton", "Cam", -60, B::NextCameraAngle, Needs::Nothing);
-  ActionButton(scene, fw, vehicle, "FlightButton", "Fly", 80, B::Flight, Needs::Flight);
+  // At the foot of the right-hand column, above the handbrake: in reach of the thumb that brakes
+  // in the air, and out of the view ahead.
+  ActionButton(scene, fw, vehicle, "FlightButton", "Fly", 565, B::Flight, Needs::Flight, {-40, Pin::BottomRight});
   ActionButton(scene, fw, vehicle, "SirenButton", "Siren", 220, B::ToggleSiren, Needs::Vehicles);
   ActionButton(scene, fw, vehicle, "ExitVehicleButton", "Exit", 360, B::ExitVehicle, Needs::OnFoot);
   ActionButton(scene, fw, walking, "HoseButton", "Hose", 220, B::ToggleHose, Needs::OnFoot);

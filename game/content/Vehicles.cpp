@@ -28,6 +28,7 @@
 #include "game/content/VehicleEffectsContent.h"
 #include "game/content/VehicleSounds.h"
 #include "game/content/WindowLayout.h"
+#include "game/content/WingsContent.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/feedback/SoundManager.h"
 #include "game/vehicles/CarAntiRollBar.h"
@@ -616,8 +617,9 @@ Built Build(Kit& s, const VehicleDef& def) {
   data.WaterCapacity = def.waterCapacity;
   data.IsUnlocked = def.cash <= 0 && def.miles <= 0 && def.jobs <= 0;
   Child(s, v.root, "PassengerSeat", def.seat)->AddComponent<SittingPos>();
-  // Mount points for what comes later: the wing set and a trailer's hitch.
-  Child(s, v.root, "WingMount", {0, bike ? 0.9f : 1.0f, 0});
+  // Mount points: the wing sets and a trailer's hitch.
+  SceneObject* wingMount = Child(s, v.root, "WingMount", {0, bike ? 0.9f : 1.0f, 0});
+  AddWingSets(s.scene, v.root, wingMount, def.entry.name, bike);
   if (!bike) Child(s, v.root, "TrailerHitch", {0, 0.45f, def.wheels.back().z - length * 0.45f});
 
   if (bike) {
@@ -785,6 +787,7 @@ void BuildVehicles(engine::Scene& scene) {
   engine::Transform* ingame = ui ? ui->transform()->Find("Ingame") : nullptr;
   engine::Transform* hud = ingame ? ingame->Find("VehicleHUD") : nullptr;
   BuildVehicleHud(scene, hud ? hud : ingame, *manager);
+  BuildFlight(scene);
   // The trailer buttons the framework's HUD already has.
   if (hud) {
     if (engine::Transform* repair = hud->Find("RepairTrailerButton")) manager->RepairTrailerButton = repair->sceneObject();

@@ -4,8 +4,8 @@
 // carries its rigid body and shell, wheel colliders with visual wheels and calipers, the
 // physics controller and its input, suspension shaping with its curves, anti-roll bars, the
 // vehicle hub with its VehicleData (camera anchors, exit point, passenger seat, centre of mass,
-// hose point, availability) and the siren sources and lights of the emergency vehicles. Empty
-// mount points are left where wing sets and trailers will go.
+// hose point, availability), the siren sources and lights of the emergency vehicles, and the
+// wing sets of the flying ones (WingsContent.h). An empty mount is left where a trailer will go.
 //
 // The templates are tuned against real road-test figures of their classes: masses, top speeds,
 // acceleration, braking on dry asphalt and steady cornering grip.

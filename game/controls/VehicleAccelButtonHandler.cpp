@@ -1,6 +1,7 @@
 #include "game/controls/VehicleAccelButtonHandler.h"
 
 #include "game/controls/InputManager.h"
+#include "game/vehicles/FlightMonitor.h"
 
 void VehicleAccelButtonHandler::OnPress(bool IsDown) {
   InputManager* input = InputManager::Instance.get();
@@ -15,8 +16,8 @@ void VehicleAccelButtonHandler::OnPress(bool IsDown) {
     case Type::LeanBackward: input->SetAxis("Lean_TouchInput", on); break;
     case Type::Handbrake:
       input->touchHandbrakeValue = on;
-      // The air-brake tutorial waits for this button, but the flight tutorials have no close
-      // call for it yet.
+      // The air-brake tutorial closes on this button.
+      if (IsDown && FlightMonitor::isShowing2) FlightMonitor::Tutorial2Callback();
       break;
   }
 }

@@ -22,6 +22,7 @@
 #include "game/framework/platform/JarLoader.h"
 #include "game/promo/IAS_Manager.h"
 #include "game/promo/RatingHandler.h"
+#include "game/vehicles/FlightMonitor.h"
 #include "game/vehicles/PlayerHandler.h"
 #include "game/vehicles/TrailerController.h"
 #include "game/vehicles/VehicleHandler.h"
@@ -245,6 +246,8 @@ void GameManager::UpdateReturningRater() {
 }
 
 void GameManager::UpdateBackKey() {
+  // While a flight tutorial shows, the back key closes it and nothing else.
+  if (FlightMonitor::OwnsBackKey()) return;
   InputManager* input = InputManager::Instance.get();
   if (IsBackButtonBusy || !input || !input->GetBackscreenKey()) return;
   AdMob_Manager* ads = AdMob_Manager::instance.get();

@@ -131,6 +131,7 @@ void ResetInstances() {
   RestorePointManager::Instance = nullptr;
   WingStateHandler::Instance = nullptr;
   FlightHandler::Instance = nullptr;
+  FlightMonitor::Instance = nullptr;
   Tandrel::VehicleController::current = nullptr;
 
   AICarGenerator::Instance = nullptr;
@@ -147,6 +148,7 @@ void ResetSwitches() {
   FlightMonitor::isShowing2 = false;
   FlightMonitor::isShowing3 = false;
   FlightMonitor::isShowing4 = false;
+  FlightMonitor::backKeyClosedFrame = -1;
   CashManager::cacheDirty = true;
   CashManager::cachedVal = 0;
   GarageManager::inGarage = false;

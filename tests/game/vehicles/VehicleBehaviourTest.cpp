@@ -62,7 +62,8 @@ TEST_F(VehicleBehaviourTest, ABikeLeansWithSteeringAndSpeedButNotStandingOrRever
 
 TEST_F(VehicleBehaviourTest, InFlightTheVisualBikeStraightensAndTheBodyGetsNoLean) {
   BuildScene([](engine::Scene& s) { s.CreateObject("Wings")->AddComponent<WingStateHandler>()->IsWingsDeployed = true; });
-  VehicleHandler* bike = Spawn("City Scooter", 0.1f);
+  // A bike without wing sets of its own, so the scene's deployed set stays the one in use.
+  VehicleHandler* bike = Spawn("Trail Bike", 0.1f);
   engine::Rigidbody* body = bike->myBody.get();
   // High above the road, weightless: no wheel touches anything.
   body->SetUseGravity(false);

@@ -151,6 +151,10 @@ TEST_F(VehicleManagerTest, ARosterLongerThanTheKeyCacheIsCutWithAnError) {
 }
 
 TEST_F(VehicleManagerTest, MileageCountsTheFramesItMeasuredAndDrainsFuel) {
+  // The flight tutorials would freeze play (past 45 mph, and when the premium row makes every
+  // vehicle available); this player has seen them.
+  store().SetInt("_didShowTutorial1", 1);
+  store().SetInt("_didShowTutorial3", 1);
   BuildScene(nullptr, true);
   Play();
   const int car = Id("Hatchback");

@@ -151,9 +151,9 @@ RewardButton* MakeRewardButton(SceneObject* o, bool inGame) {
   return reward;
 }
 
-// The HUD's button, at the right edge below the column of flashing buttons.
+// The HUD's button, at the right edge between the column of flashing buttons and Fly.
 void BuildHudRewardButton(engine::Scene& scene, SceneObject* ingame) {
-  engine::UISprite* face = Sprite(scene, ingame, "FreeCoinsButton", "button", 150, 60, {560, -40, 0}, 5);
+  engine::UISprite* face = Sprite(scene, ingame, "FreeCoinsButton", "button", 150, 60, {560, 57, 0}, 5);
   face->sceneObject()->AddComponent<engine::BoxCollider2D>();
   face->sceneObject()->AddComponent<engine::UIButton>();
   Label(scene, face->sceneObject(), "Label", "", {12, 0, 0}, 120, 50, 6, 22);

@@ -225,9 +225,11 @@ TEST_F(VehicleAudioTest, ImpactOneShotsAndTheTakeOffRule) {
     audio->impacts.minPitch = audio->impacts.maxPitch = c.pitch;
     audio->impacts.randomVolume = audio->impacts.randomPitch = 0;
     wingSet->IsWingsDeployed = c.wings;
-    flight->timeOffGround = c.timeOffGround;
     fw.input->SetAxis("Vertical_TouchInput", c.pedal);
     StepSeconds(0.5);
+    // The flight model counts its own time off the ground; the rig holds it still for the hit.
+    flight->SetEnabled(false);
+    flight->timeOffGround = c.timeOffGround;
     Hit();
     Step(2);
     EXPECT_EQ(OneShots(), c.sounds) << c.why;

@@ -11,6 +11,11 @@
 // Starting a routine runs it synchronously up to its first wait. Where each wait resumes in
 // the frame is fixed by the Runtime (see Runtime.h). A routine stops when its object is
 // deactivated or destroyed, or by StopRoutine / StopAllRoutines.
+//
+// Keep a predicate that owns something (a lambda capturing a shared_ptr, a string...) in a named
+// local before awaiting it: `auto ready = [p] {...}; co_await Wait::Until(ready);`. With gcc 12 a
+// temporary of the co_await expression itself is not destroyed when the routine is stopped while it
+// waits there, so what it owns would leak (RoutineTest pins the named form).
 
 #include <coroutine>
 #include <cstdint>

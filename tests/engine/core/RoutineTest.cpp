@@ -46,6 +46,18 @@ class Host : public Behaviour {
       ++calls;
     }
   }
+  // A predicate that owns what it reads, and a local kept across waits in a loop.
+  Routine UntilOwned(std::weak_ptr<int>* watch) {
+    auto flag = std::make_shared<int>(0);
+    *watch = flag;
+    for (int round = 0; round < 3; ++round) {
+      std::string kept = "round " + std::to_string(round);
+      // Named, as Routine.h asks of predicates that own something.
+      auto second = [flag] { return ++*flag % 2 == 0; };
+      co_await Wait::Until(second);
+      log.push_back(kept);
+    }
+  }
   void Ping() { ++calls; }
   void Set(int v) { value = v; }
   void SetLabel(const std::string& text) { label = text; }
@@ -110,6 +122,24 @@ TEST_F(Routines, RealtimeWaitSeesRealTimeThatPassesWithoutFrames) {
   AdvanceRealtime(1.0);
   Step();
   EXPECT_EQ(host->log, (std::vector<std::string>{"real"}));
+}
+
+TEST_F(Routines, PredicatesOwningStateAndLocalsAcrossWaitsLiveAndDieOnce) {
+  for (bool stopEarly : {false, true}) {
+    host->log.clear();
+    std::weak_ptr<int> watch;
+    RoutineHandle h = host->StartRoutine(host->UntilOwned(&watch));
+    if (stopEarly) {
+      Step(1);
+      h.Stop();
+      EXPECT_TRUE(watch.expired()) << "a stopped routine frees its predicate's state at once";
+      continue;
+    }
+    Step(12);
+    EXPECT_EQ(host->log, (std::vector<std::string>{"round 0", "round 1", "round 2"}));
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_TRUE(watch.expired());
+  }
 }
 
 TEST_F(Routines, StopOnDeactivateDestroyAndByHandle) {

@@ -13,7 +13,8 @@ RoutineState::~RoutineState() { DestroyFrames(); }
 void RoutineState::Stop() {
   if (finished) return;
   stopRequested = true;
-  if (!running) {
+  if (scheduler) scheduler->NoteStop();
+  if (!scheduler || !scheduler->IsResuming(*this)) {
     DestroyFrames();
     finished = true;
   }
@@ -50,7 +51,10 @@ void Routine::promise_type::unhandled_exception() {
   } catch (...) {
     Log::Error("core", "routine failed");
   }
-  if (state) state->stopRequested = true;
+  if (state) {
+    state->stopRequested = true;
+    if (state->scheduler) state->scheduler->NoteStop();
+  }
 }
 
 Routine& Routine::operator=(Routine&& other) noexcept {
@@ -76,19 +80,28 @@ void RoutineHandle::Stop() const {
   if (auto s = m_state.lock()) s->Stop();
 }
 
+namespace {
+// The scheduler whose resume runs innermost on this thread: a suspending routine finds where to
+// note its wait without reading its state.
+thread_local RoutineScheduler* t_resuming = nullptr;
+}  // namespace
+
 void WaitFor::Park(RoutineState* state, std::coroutine_handle<> h) {
-  if (!state || !state->scheduler) {
+  RoutineScheduler* scheduler = t_resuming;
+  if (!scheduler || !scheduler->ResumingNow(state)) {
     Log::Error("core", "a wait outside a started routine never resumes");
     return;
   }
-  state->current = h;
-  state->scheduler->Park(*state, kind, amount, std::move(until));
+  scheduler->Park(*state, h, kind, amount, std::move(until));
 }
 
 // ---------------------------------------------------------------------------------------------
 RoutineScheduler::~RoutineScheduler() {
-  for (auto* list : {&m_frame, &m_fixed, &m_endOfFrame})
-    for (auto& s : *list) s->Stop();
+  for (WaitList* list : {&m_frame, &m_fixed, &m_endOfFrame})
+    for (Waiting& w : list->entries) {
+      w.state->Stop();
+      w.state->scheduler = nullptr;  // handles may outlive the scheduler
+    }
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
@@ -101,27 +114,35 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
   state->owner = owner;
   h.promise().state = state.get();
   RoutineHandle handle(state);
-  Resume(state);
+  Resume(state, h);
   return handle;
 }
 
 // A suspending routine only notes its wait; Resume files it when the resume returns. Routines
 // started or woken meanwhile park first, as they did suspend first.
-void RoutineScheduler::Park(RoutineState& state, WaitKind kind, double amount, std::function<bool()> until) {
-  if (state.stopRequested) return;
-  state.wait = kind;
-  state.waitFrame = frame;
-  state.parked = true;
+void RoutineScheduler::Park(RoutineState& state, std::coroutine_handle<> at, WaitKind kind, double amount,
+                            std::function<bool()> until) {
+  ParkRecord& r = *m_resuming.back();
+  r.parked = true;
+  r.current = at;
+  r.wait = kind;
+  r.waitFrame = frame;
   switch (kind) {
-    case WaitKind::Seconds: state.target = time + amount; break;
-    case WaitKind::Realtime: state.target = realtime + amount; break;
-    case WaitKind::Frames: state.target = static_cast<double>(frame) + amount; break;
+    case WaitKind::Seconds: r.target = time + amount; break;
+    case WaitKind::Realtime: r.target = realtime + amount; break;
+    case WaitKind::Frames: r.target = static_cast<double>(frame) + amount; break;
     case WaitKind::Until: state.until = std::move(until); break;
     default: break;
   }
 }
 
-std::vector<std::shared_ptr<RoutineState>>& RoutineScheduler::ListFor(WaitKind kind) {
+bool RoutineScheduler::IsResuming(const RoutineState& state) const {
+  for (const ParkRecord* r : m_resuming)
+    if (r->state == &state) return true;
+  return false;
+}
+
+RoutineScheduler::WaitList& RoutineScheduler::ListFor(WaitKind kind) {
   switch (kind) {
     case WaitKind::FixedStep: return m_fixed;
     case WaitKind::EndOfFrame: return m_endOfFrame;
@@ -129,60 +150,70 @@ std::vector<std::shared_ptr<RoutineState>>& RoutineScheduler::ListFor(WaitKind k
   }
 }
 
-void RoutineScheduler::Resume(std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::Resume(std::shared_ptr<RoutineState>& state, std::coroutine_handle<> at) {
+  ParkRecord record;
+  record.state = state.get();
+  const std::uint64_t stops = m_stops;
+  m_resuming.push_back(&record);
+  RoutineScheduler* outer = t_resuming;
+  t_resuming = this;
+  at.resume();
+  t_resuming = outer;
+  m_resuming.pop_back();
+  // No stop anywhere meanwhile and a new wait: the state was not touched and need not be read.
+  if (record.parked && m_stops == stops) {
+    ListFor(record.wait).entries.push_back({std::move(state), record.current, record.waitFrame, record.target, record.wait});
+    return;
+  }
   RoutineState& s = *state;
-  if (s.finished || s.stopRequested || !s.current) return;
-  s.running = true;
-  s.parked = false;
-  s.wait = WaitKind::None;
-  s.current.resume();
-  s.running = false;
   if (s.finished || s.stopRequested) {
     s.DestroyFrames();
     s.finished = true;
     return;
   }
-  if (s.parked) {
-    s.parked = false;
-    ListFor(s.wait).push_back(std::move(state));
-  }
+  if (record.parked)
+    ListFor(record.wait).entries.push_back({std::move(state), record.current, record.waitFrame, record.target, record.wait});
 }
 
-bool RoutineScheduler::Ready(const RoutineState& s, std::int64_t f, double t, double rt) const {
-  switch (s.wait) {
-    case WaitKind::NextFrame: return f > s.waitFrame;
-    case WaitKind::Frames: return static_cast<double>(f) >= s.target;
+bool RoutineScheduler::Ready(const Waiting& w, std::int64_t f, double t, double rt) const {
+  switch (w.wait) {
+    case WaitKind::NextFrame: return f > w.waitFrame;
+    case WaitKind::Frames: return static_cast<double>(f) >= w.target;
     // The tolerance keeps a 1 s wait over ten 0.1 s frames at ten frames despite rounding.
-    case WaitKind::Seconds: return f > s.waitFrame && t + 1e-9 >= s.target;
-    case WaitKind::Realtime: return f > s.waitFrame && rt + 1e-9 >= s.target;
-    case WaitKind::Until: return f > s.waitFrame && (!s.until || s.until());
+    case WaitKind::Seconds: return f > w.waitFrame && t + 1e-9 >= w.target;
+    case WaitKind::Realtime: return f > w.waitFrame && rt + 1e-9 >= w.target;
+    case WaitKind::Until: return f > w.waitFrame && (!w.state->until || w.state->until());
     default: return true;
   }
 }
 
-void RoutineScheduler::ResumeList(std::vector<std::shared_ptr<RoutineState>>& list) {
+void RoutineScheduler::ResumeList(WaitList& list) {
   // Routines that wait again while this pass runs land in `list` and wait for the next pass.
-  std::vector<std::shared_ptr<RoutineState>> work;
-  work.swap(list);
-  list.swap(m_swap);  // reuse the spare buffer's capacity
-  // How many routines ahead their state, frame and owner are fetched: far enough to hide the
-  // misses when there are more routines than fit in the cache.
+  std::vector<Waiting> work;
+  work.swap(list.entries);
+  list.entries.swap(m_swap);  // reuse the spare buffer's capacity
+  // States are read only when some routine was stopped since this list was last looked at
+  // whole (a stopped routine's frames may be gone already).
+  const std::uint64_t stopsAtStart = m_stops;
+  const bool stopsBefore = list.checkedStops != stopsAtStart;
+  // How many routines ahead their frames are fetched: far enough to hide the misses when there
+  // are more routines than fit in the cache.
   constexpr std::size_t kAhead = 8;
   const std::size_t n = work.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n) __builtin_prefetch(work[i + 2 * kAhead].get());
     if (i + kAhead < n) {
-      const RoutineState& next = *work[i + kAhead];
-      __builtin_prefetch(next.current.address());
-      __builtin_prefetch(next.owner);
+      const char* next = static_cast<const char*>(work[i + kAhead].current.address());
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
     }
-    std::shared_ptr<RoutineState>& s = work[i];
-    if (s->finished || s->stopRequested) continue;
-    if (Ready(*s, frame, time, realtime))
-      Resume(s);
+    Waiting& w = work[i];
+    if ((stopsBefore || m_stops != stopsAtStart) && (w.state->finished || w.state->stopRequested)) continue;
+    if (Ready(w, frame, time, realtime))
+      Resume(w.state, w.current);
     else
-      list.push_back(std::move(s));
+      list.entries.push_back(std::move(w));
   }
+  if (m_stops == stopsAtStart) list.checkedStops = stopsAtStart;
   work.clear();
   m_swap.swap(work);
 }

@@ -32,18 +32,14 @@ class RoutineScheduler;
 
 enum class WaitKind : std::uint8_t { None, NextFrame, EndOfFrame, FixedStep, Seconds, Realtime, Frames, Until };
 
-/// Shared state of one started routine (the outermost coroutine and the one now suspended).
+/// Shared state of one started routine. Its waits live in the scheduler's lists, so that a
+/// frame's resumes read the lists and the frames and leave the states alone.
 struct RoutineState {
   std::coroutine_handle<> top;
-  std::coroutine_handle<> current;
-  RoutineScheduler* scheduler = nullptr;
+  std::coroutine_handle<> current;  // where the first resume starts
+  RoutineScheduler* scheduler = nullptr;  // null once the scheduler is gone
   Behaviour* owner = nullptr;
-  WaitKind wait = WaitKind::None;
-  std::int64_t waitFrame = 0;  // frame in which the wait began
-  double target = 0;           // time or frame count to reach
-  std::function<bool()> until;
-  bool running = false;
-  bool parked = false;  // waits again: the scheduler files it once the resume returns
+  std::function<bool()> until;  // the predicate of an Until wait
   bool finished = false;
   bool stopRequested = false;
 
@@ -175,10 +171,19 @@ class RoutineScheduler {
   void ResumeFixedWaits();
   void ResumeEndOfFrameWaits();
 
-  /// Called by WaitFor when a routine suspends.
-  void Park(RoutineState& state, WaitKind kind, double amount, std::function<bool()> until);
+  /// Called by WaitFor when the routine being resumed suspends at `at`.
+  void Park(RoutineState& state, std::coroutine_handle<> at, WaitKind kind, double amount,
+            std::function<bool()> until);
+  /// Whether the routine is running now (its resume has not returned).
+  bool IsResuming(const RoutineState& state) const;
+  /// Whether `state` is the routine whose resume runs innermost now.
+  bool ResumingNow(const RoutineState* state) const { return !m_resuming.empty() && m_resuming.back()->state == state; }
+  /// A routine of this scheduler was asked to stop: the next passes look at the states again.
+  void NoteStop() { ++m_stops; }
 
-  std::size_t WaitingCount() const { return m_frame.size() + m_fixed.size() + m_endOfFrame.size(); }
+  std::size_t WaitingCount() const {
+    return m_frame.entries.size() + m_fixed.entries.size() + m_endOfFrame.entries.size();
+  }
 
   // The clocks as last seen, for waits that measure from now.
   std::int64_t frame = 0;
@@ -186,15 +191,40 @@ class RoutineScheduler {
   double realtime = 0;
 
  private:
-  /// Runs the routine to its next wait; `state` is then moved into that wait's list (it stays
-  /// with the caller when the routine ended).
-  void Resume(std::shared_ptr<RoutineState>& state);
-  std::vector<std::shared_ptr<RoutineState>>& ListFor(WaitKind kind);
-  bool Ready(const RoutineState& s, std::int64_t frame, double time, double realtime) const;
-  void ResumeList(std::vector<std::shared_ptr<RoutineState>>& list);
+  // One waiting routine with what it waits for, kept in the list so that deciding and resuming
+  // need not read the state.
+  struct Waiting {
+    std::shared_ptr<RoutineState> state;  // the lists keep waiting routines alive
+    std::coroutine_handle<> current;
+    std::int64_t waitFrame = 0;  // frame in which the wait began
+    double target = 0;           // time or frame count to reach
+    WaitKind wait = WaitKind::None;
+  };
+  struct WaitList {
+    std::vector<Waiting> entries;
+    std::uint64_t checkedStops = 0;  // m_stops when a pass last looked at every state here
+  };
+  // What the routine being resumed asked for when it suspended.
+  struct ParkRecord {
+    const RoutineState* state = nullptr;
+    bool parked = false;
+    WaitKind wait = WaitKind::None;
+    std::int64_t waitFrame = 0;
+    double target = 0;
+    std::coroutine_handle<> current;
+  };
 
-  // Waiting routines keep their state alive through these lists; the owner holds weak refs.
-  std::vector<std::shared_ptr<RoutineState>> m_frame, m_fixed, m_endOfFrame, m_swap;
+  /// Runs the routine from `at` to its next wait, then files it in that wait's list (it stays
+  /// with the caller when the routine ended).
+  void Resume(std::shared_ptr<RoutineState>& state, std::coroutine_handle<> at);
+  WaitList& ListFor(WaitKind kind);
+  bool Ready(const Waiting& w, std::int64_t frame, double time, double realtime) const;
+  void ResumeList(WaitList& list);
+
+  WaitList m_frame, m_fixed, m_endOfFrame;
+  std::vector<Waiting> m_swap;
+  std::vector<ParkRecord*> m_resuming;  // the resumes running now, innermost last
+  std::uint64_t m_stops = 0;            // stops asked so far
 };
 
 }  // namespace engine

@@ -11,10 +11,12 @@ using namespace engine;
 
 namespace {
 
+// A size no other test's objects have, so its class starts from fresh chunks whatever ran before.
 class Small : public Behaviour {
   ENGINE_COMPONENT(Small)
  public:
   int value = 7;
+  char padding[344] = {};
 };
 
 class alignas(64) Wide : public Behaviour {

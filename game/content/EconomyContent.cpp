@@ -14,6 +14,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UISprite.h"
+#include "game/content/WidgetBuilders.h"
 #include "game/content/WindowLayout.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ButtonHandler.h"
@@ -36,6 +37,10 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vector3;
 using B = ButtonHandler::ButtonType;
+using widgets::At;
+using widgets::Child;
+using widgets::Label;
+using widgets::Sprite;
 
 constexpr const char* kTag = "content";
 const Color kYellow{1, 0.93f, 0.2f, 1};
@@ -44,31 +49,6 @@ const Color kTrack{0.08f, 0.09f, 0.12f, 0.75f};
 const Color kBacking{0, 0, 0, 0.35f};
 
 // --- Widgets ----------------------------------------------------------------------------------
-SceneObject* Child(engine::Scene& scene, SceneObject* parent, const std::string& name, Vector3 at = {}) {
-  SceneObject* o = scene.CreateObject(name, parent->transform());
-  o->transform()->SetLocalPosition(at);
-  return o;
-}
-
-engine::UISprite* Sprite(engine::Scene& scene, SceneObject* parent, const std::string& name, const std::string& art,
-                         int width, int height, Vector3 at, int depth) {
-  auto* sprite = Child(scene, parent, name, at)->AddComponent<engine::UISprite>();
-  sprite->SetSpriteName(art);
-  sprite->SetDimensions(width, height);
-  sprite->SetDepth(depth);
-  return sprite;
-}
-
-engine::UILabel* Label(engine::Scene& scene, SceneObject* parent, const std::string& name, const std::string& text,
-                       Vector3 at, int width, int height, int depth, int fontSize = 20) {
-  auto* label = Child(scene, parent, name, at)->AddComponent<engine::UILabel>();
-  label->SetText(text);
-  label->SetDimensions(width, height);
-  label->SetDepth(depth);
-  label->SetFontSize(fontSize);
-  return label;
-}
-
 // A filled bar: a dark track and a coloured fill whose right anchor shows the value.
 engine::UISprite* FillBar(engine::Scene& scene, SceneObject* parent, const std::string& name, Vector3 at, int width,
                           int height, const Color& color, int depth) {
@@ -78,11 +58,6 @@ engine::UISprite* FillBar(engine::Scene& scene, SceneObject* parent, const std::
   fill->SetColor(color);
   fill->SetAnchor(track->transform());
   return fill;
-}
-
-SceneObject* At(SceneObject* root, const char* path) {
-  engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
-  return t ? t->sceneObject() : nullptr;
 }
 
 // A small captioned button that carries `type`, joined to the screen's controller navigation.

@@ -20,6 +20,7 @@
 #include "game/ads/DisplaySquareGoogleBannerSelfPos.h"
 #include "game/ads/HideIfPremium.h"
 #include "game/ads/SquareBannerTemplate.h"
+#include "game/content/WidgetBuilders.h"
 #include "game/content/WindowLayout.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ButtonHandler.h"
@@ -35,39 +36,13 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vector3;
 using B = ButtonHandler::ButtonType;
+using widgets::At;
+using widgets::Child;
+using widgets::Label;
+using widgets::Sprite;
 
 const Color kYellow{1, 0.93f, 0.2f, 1};
 const Color kTrack{0.08f, 0.09f, 0.12f, 0.75f};
-
-SceneObject* Child(engine::Scene& scene, SceneObject* parent, const std::string& name, Vector3 at = {}) {
-  SceneObject* o = scene.CreateObject(name, parent->transform());
-  o->transform()->SetLocalPosition(at);
-  return o;
-}
-
-SceneObject* At(SceneObject* root, const char* path) {
-  engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
-  return t ? t->sceneObject() : nullptr;
-}
-
-engine::UISprite* Sprite(engine::Scene& scene, SceneObject* parent, const std::string& name, const std::string& art,
-                         int width, int height, Vector3 at, int depth) {
-  auto* sprite = Child(scene, parent, name, at)->AddComponent<engine::UISprite>();
-  sprite->SetSpriteName(art);
-  sprite->SetDimensions(width, height);
-  sprite->SetDepth(depth);
-  return sprite;
-}
-
-engine::UILabel* Label(engine::Scene& scene, SceneObject* parent, const std::string& name, const std::string& text,
-                       Vector3 at, int width, int height, int depth, int fontSize) {
-  auto* label = Child(scene, parent, name, at)->AddComponent<engine::UILabel>();
-  label->SetText(text);
-  label->SetDimensions(width, height);
-  label->SetDepth(depth);
-  label->SetFontSize(fontSize);
-  return label;
-}
 
 // A timer bar: a dark track and a yellow fill that the progress bar shortens.
 engine::UIProgressBar* TimerBar(engine::Scene& scene, SceneObject* parent, Vector3 at, int width, int depth) {

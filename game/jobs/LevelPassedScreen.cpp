@@ -62,15 +62,7 @@ void LevelPassedScreen::ShowButtons(bool offerRuns) {
   if (engine::BoxCollider2D* collider = col_single.get()) collider->SetEnabled(true);
   if (engine::UIWidget* doubled = btn_double.get()) doubled->SetAlpha(offerRuns ? 1.0f : alpha_low);
   if (engine::BoxCollider2D* collider = col_double.get()) collider->SetEnabled(true);
-  engine::UITweener* tween = alphaTweenie.get();
-  if (!tween || tween->enabled() == offerRuns) return;
-  if (offerRuns) {
-    tween->ResetToBeginning();
-    tween->PlayForward();
-  } else {
-    tween->SetEnabled(false);
-    tween->Sample(0, true);
-  }
+  RewardAdHandshake::PulseWhileOffered(alphaTweenie.get(), offerRuns);
 }
 
 // --- Buttons --------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "game/framework/save/AnalyticsStore.h"
 #include "game/framework/screens/ScreenManager.h"
 #include "game/jobs/FuelManager.h"
+#include "game/jobs/RewardAdHandshake.h"
 #include "game/jobs/RewardButton.h"
 
 engine::Ref<RefuelScreen> RefuelScreen::self;
@@ -74,15 +75,7 @@ void RefuelScreen::ShowButtons(bool offerRuns) {
   if (engine::BoxCollider2D* collider = col_single.get()) collider->SetEnabled(!offerRuns);
   if (engine::UIWidget* doubled = btn_double.get()) doubled->SetAlpha(offerRuns ? 1.0f : alpha_low);
   if (engine::BoxCollider2D* collider = col_double.get()) collider->SetEnabled(true);
-  engine::UITweener* tween = alphaTweenie.get();
-  if (!tween || tween->enabled() == offerRuns) return;
-  if (offerRuns) {
-    tween->ResetToBeginning();
-    tween->PlayForward();
-  } else {
-    tween->SetEnabled(false);
-    tween->Sample(0, true);
-  }
+  RewardAdHandshake::PulseWhileOffered(alphaTweenie.get(), offerRuns);
 }
 
 // --- Buttons --------------------------------------------------------------------------------

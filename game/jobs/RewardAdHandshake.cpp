@@ -1,5 +1,7 @@
 #include "game/jobs/RewardAdHandshake.h"
 
+#include "engine/ui/UITweener.h"
+
 #include <utility>
 
 #include "engine/core/Application.h"
@@ -68,6 +70,17 @@ void RewardAdHandshake::CountClosed(const std::string& suffix) {
   ++record->rewardAdsClosed;
   if (engine::Application::isEditor()) return;
   FirebaseAnalyticsManager::LogEvent("Ads", "Ad closed!" + suffix, "Count=" + std::to_string(record->rewardAdsClosed));
+}
+
+void RewardAdHandshake::PulseWhileOffered(engine::UITweener* tween, bool offerRuns) {
+  if (!tween || tween->enabled() == offerRuns) return;
+  if (offerRuns) {
+    tween->ResetToBeginning();
+    tween->PlayForward();
+  } else {
+    tween->SetEnabled(false);
+    tween->Sample(0, true);
+  }
 }
 
 void RewardAdHandshake::Popup(const std::string& title, const std::string& body, std::function<void()> ok) {

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace engine {
+class UITweener;
 struct AdReward;
 }
 
@@ -42,6 +43,8 @@ class RewardAdHandshake {
   static void CountClosed(const std::string& suffix);
   /// The modal box with an OK callback, or a plain OK when `ok` is empty.
   static void Popup(const std::string& title, const std::string& body, std::function<void()> ok = {});
+  /// Starts the offer button's pulse while the offer runs and stops it, at rest, when it ends.
+  static void PulseWhileOffered(engine::UITweener* tween, bool offerRuns);
 
   static constexpr const char* kFreebieText =
       "There was an error showing the advert - it's not your fault so here are some free coins!";

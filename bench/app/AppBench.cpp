@@ -2,6 +2,8 @@
 // offscreen target on the software renderer. The scene is the menu over the city, as started.
 #include <benchmark/benchmark.h>
 
+#include "bench/app/BenchScene.h"
+
 #include <memory>
 
 #include "app/Program.h"
@@ -10,28 +12,12 @@
 #include "engine/platform/GraphicsContext.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
-#include "engine/storage/KeyValueStore.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/save/GameStore.h"
-#include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
 
 namespace {
 
-// The runtime of the program without its window: its systems, a store, the default scene on its menu.
-void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font) {
-  engine::Log::SetStderr(false);
-  auto store = engine::KeyValueStore::InMemory();
-  SaveDataManager codec;
-  SettingsStore settings;
-  settings.personalisedAds = 2;
-  store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
-                   codec.EncryptData(settings));
-  zindle::app::AddProgramSystems(runtime, nullptr, font);
-  GameStore::Attach(runtime, std::move(store));
-  runtime.Build(zindle::app::BuildStartScene);
-  runtime.Frames(30, 1.0 / 60);
-}
+using zindle::bench::StartDefaultScene;
 
 // One timed frame; kept out of line so that a profiler can collect the timed frames alone
 // (valgrind --tool=callgrind --toggle-collect='*TimedFrame*').
@@ -50,16 +36,8 @@ void BM_HeadlessFrameInCity(benchmark::State& state) {
   engine::Runtime runtime;
   std::string error;
   StartDefaultScene(runtime, engine::TrueTypeFont::LoadDefault(error));
-  auto* game = runtime.scene().FindObjectOfType<GameManager>();
-  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
-  if (!game || !screens) {
-    state.SkipWithError("no game manager or screen manager");
-    return;
-  }
-  game->StartGameMap(0);
-  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
-  if (!screens->IsIngame()) {
-    state.SkipWithError("the city did not start");
+  if (const std::string failed = zindle::bench::EnterMapFromMenu(runtime, 0); !failed.empty()) {
+    state.SkipWithError(failed.c_str());
     return;
   }
   for (auto _ : state) TimedFrame(runtime);

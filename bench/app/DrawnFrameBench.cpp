@@ -5,6 +5,8 @@
 // runs. ZINDLE_BENCH_SHOTS=<folder> writes the last warm-up frame of each case there as a PNG.
 #include <benchmark/benchmark.h>
 
+#include "bench/app/BenchScene.h"
+
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -18,48 +20,22 @@
 #include "engine/platform/GraphicsContext.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
-#include "engine/storage/KeyValueStore.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/save/GameStore.h"
-#include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
 
 namespace {
 
+using zindle::bench::StartDefaultScene;
+
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kWarmUpFrames = 30;
-
-// The runtime of the program without its window: its systems, a store, the default scene on its menu.
-void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font) {
-  engine::Log::SetStderr(false);
-  auto store = engine::KeyValueStore::InMemory();
-  SaveDataManager codec;
-  SettingsStore settings;
-  settings.personalisedAds = 2;
-  store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
-                   codec.EncryptData(settings));
-  zindle::app::AddProgramSystems(runtime, nullptr, font);
-  GameStore::Attach(runtime, std::move(store));
-  runtime.Build(zindle::app::BuildStartScene);
-  runtime.Frames(30, 1.0 / 60);
-}
 
 // Enters map `map` (0 the city, 1 the coast) from the menu as the player would; false with the
 // bench skipped when it does not start.
 bool EnterMap(engine::Runtime& runtime, int map, benchmark::State& state) {
-  auto* game = runtime.scene().FindObjectOfType<GameManager>();
-  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
-  if (!game || !screens) {
-    state.SkipWithError("no game manager or screen manager");
-    return false;
-  }
-  game->StartGameMap(map);
-  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
-  if (!screens->IsIngame()) {
-    state.SkipWithError("the map did not start");
-    return false;
-  }
-  return true;
+  const std::string failed = zindle::bench::EnterMapFromMenu(runtime, map);
+  if (!failed.empty()) state.SkipWithError(failed.c_str());
+  return failed.empty();
 }
 
 double ProcessCpuSeconds() {

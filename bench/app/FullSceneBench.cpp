@@ -5,6 +5,8 @@
 // per map. The counters say what the scene held, so that each frame can be read against its size.
 #include <benchmark/benchmark.h>
 
+#include "bench/app/BenchScene.h"
+
 #include <memory>
 #include <string>
 
@@ -18,10 +20,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
-#include "engine/storage/KeyValueStore.h"
 #include "game/framework/GameManager.h"
-#include "game/framework/save/GameStore.h"
-#include "game/framework/save/SaveDataManager.h"
 #include "game/framework/screens/ScreenManager.h"
 
 namespace {
@@ -31,24 +30,8 @@ constexpr double kFrame = 1.0 / 60;
 /// The program's runtime without its window, started as a player would (consent given), then in
 /// play on map `map`. Empty, with the reason, when the game cannot get there.
 std::string EnterMap(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font, int map) {
-  engine::Log::SetStderr(false);
-  auto store = engine::KeyValueStore::InMemory();
-  SaveDataManager codec;
-  SettingsStore settings;
-  settings.personalisedAds = 2;
-  store->SetString(std::string(SaveDataManager::KeyOf(SaveDataManager::SaveDataTypes::SavedData_Settings)),
-                   codec.EncryptData(settings));
-  zindle::app::AddProgramSystems(runtime, nullptr, font);
-  GameStore::Attach(runtime, std::move(store));
-  runtime.Build(zindle::app::BuildStartScene);
-  runtime.Frames(30, kFrame);
-  auto* game = runtime.scene().FindObjectOfType<GameManager>();
-  auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
-  if (!game || !screens) return "no game manager or screen manager";
-  if (map >= static_cast<int>(game->MapObjects.size())) return "the game has no map " + std::to_string(map);
-  game->StartGameMap(map);
-  for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(kFrame);
-  if (!screens->IsIngame()) return "map " + std::to_string(map) + " did not start";
+  zindle::bench::StartDefaultScene(runtime, font);
+  if (std::string failed = zindle::bench::EnterMapFromMenu(runtime, map); !failed.empty()) return failed;
   runtime.Frames(120, kFrame);  // what spawns on entry has settled
   return {};
 }

@@ -5,9 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "bench/support/CountingAllocator.h"
+
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -25,28 +24,6 @@
 #include "game/vehicles/WingStateHandler.h"
 #include "game/vehicles/physics/VehicleController.h"
 #include "game/vehicles/physics/VehicleStandardInput.h"
-
-// --- Counting allocator ---------------------------------------------------------------------------
-namespace {
-std::atomic<long long> g_allocations{0};
-[[gnu::noinline]] void* Acquire(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-[[gnu::noinline]] void Release(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Acquire(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Acquire(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Acquire(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -108,17 +85,17 @@ void Report(benchmark::State& state, long long allocations, const Scene& scene) 
 
 void BM_DrivingFrame(benchmark::State& state) {
   Scene scene(false);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) scene.Frame();
-  Report(state, g_allocations.load() - before, scene);
+  Report(state, zindle::bench::AllocationCount() - before, scene);
 }
 BENCHMARK(BM_DrivingFrame);
 
 void BM_FlyingFrame(benchmark::State& state) {
   Scene scene(true);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) scene.Frame();
-  Report(state, g_allocations.load() - before, scene);
+  Report(state, zindle::bench::AllocationCount() - before, scene);
 }
 BENCHMARK(BM_FlyingFrame);
 
@@ -126,12 +103,12 @@ BENCHMARK(BM_FlyingFrame);
 void BM_FlightComponentsOnly(benchmark::State& state) {
   Scene scene(true);
   engine::Behaviour* parts[] = {scene.flight, scene.wings};
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) {
     for (engine::Behaviour* b : parts) b->FixedUpdate();
     for (engine::Behaviour* b : parts) b->Update();
   }
-  Report(state, g_allocations.load() - before, scene);
+  Report(state, zindle::bench::AllocationCount() - before, scene);
 }
 BENCHMARK(BM_FlightComponentsOnly);
 

@@ -9,9 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "bench/support/CountingAllocator.h"
+
 #include <string>
 #include <vector>
 
@@ -31,28 +30,6 @@
 #include "game/vehicles/VehicleManager.h"
 #include "game/vehicles/physics/VehicleController.h"
 #include "game/vehicles/physics/VehicleStandardInput.h"
-
-// --- Counting allocator ---------------------------------------------------------------------------
-namespace {
-std::atomic<long long> g_allocations{0};
-[[gnu::noinline]] void* Acquire(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-[[gnu::noinline]] void Release(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Acquire(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Acquire(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Acquire(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -149,17 +126,17 @@ void Report(benchmark::State& state, long long allocations, const Scene& scene) 
 
 void BM_ActiveVehicleFrame(benchmark::State& state) {
   Scene scene(true);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) scene.runtime.Frame(kDt);
-  Report(state, g_allocations.load() - before, scene);
+  Report(state, zindle::bench::AllocationCount() - before, scene);
 }
 BENCHMARK(BM_ActiveVehicleFrame);
 
 void BM_EnginePhysicsAloneFrame(benchmark::State& state) {
   Scene scene(false);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) scene.runtime.Frame(kDt);
-  Report(state, g_allocations.load() - before, scene);
+  Report(state, zindle::bench::AllocationCount() - before, scene);
 }
 BENCHMARK(BM_EnginePhysicsAloneFrame);
 
@@ -171,13 +148,13 @@ void BM_ActiveVehicleComponentsOnly(benchmark::State& state) {
   for (engine::Behaviour* b : scene.vehicle->sceneObject()->GetComponents<engine::Behaviour>())
     if (dynamic_cast<SuspensionLeech*>(b) || dynamic_cast<CarAntiRollBar*>(b) || dynamic_cast<VehicleHandler*>(b))
       parts.push_back(b);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) {
     for (engine::Behaviour* b : parts) b->FixedUpdate();
     for (engine::Behaviour* b : parts) b->Update();
     for (engine::Behaviour* b : parts) b->LateUpdate();
   }
-  Report(state, g_allocations.load() - before, scene);
+  Report(state, zindle::bench::AllocationCount() - before, scene);
 }
 BENCHMARK(BM_ActiveVehicleComponentsOnly);
 

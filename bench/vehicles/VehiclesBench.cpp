@@ -5,9 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "bench/support/CountingAllocator.h"
+
 #include <string>
 #include <vector>
 
@@ -21,29 +20,6 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/worlds/Worlds.h"
 #include "game/vehicles/physics/VehicleController.h"
-
-// --- Counting allocator ---------------------------------------------------------------------------
-namespace {
-std::atomic<long long> g_allocations{0};
-// Out of line, so the compiler does not pair an inlined malloc with a free it cannot see through.
-[[gnu::noinline]] void* Acquire(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-[[gnu::noinline]] void Release(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Acquire(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Acquire(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Acquire(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -146,9 +122,9 @@ void Report(benchmark::State& state, long long allocations) {
 
 void BM_VehicleStep_WithController(benchmark::State& state) {
   VehicleScene scene(true);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) scene.Step();
-  Report(state, g_allocations.load() - before);
+  Report(state, zindle::bench::AllocationCount() - before);
   state.counters["speed_mps"] = scene.controller->speed();
   state.counters["from_centre_m"] = scene.body->position().magnitude();
 }
@@ -156,9 +132,9 @@ BENCHMARK(BM_VehicleStep_WithController);
 
 void BM_VehicleStep_WheelsOnly(benchmark::State& state) {
   VehicleScene scene(false);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) scene.Step();
-  Report(state, g_allocations.load() - before);
+  Report(state, zindle::bench::AllocationCount() - before);
   state.counters["speed_mps"] = scene.body->velocity().magnitude();
   state.counters["from_centre_m"] = scene.body->position().magnitude();
 }
@@ -167,17 +143,17 @@ BENCHMARK(BM_VehicleStep_WheelsOnly);
 /// The controller's physics-step work alone (no world step), and its per-frame poses.
 void BM_ControllerFixedUpdateOnly(benchmark::State& state) {
   VehicleScene scene(true);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) scene.controller->PublicFixedUpdate();
-  Report(state, g_allocations.load() - before);
+  Report(state, zindle::bench::AllocationCount() - before);
 }
 BENCHMARK(BM_ControllerFixedUpdateOnly);
 
 void BM_ControllerUpdateOnly(benchmark::State& state) {
   VehicleScene scene(true);
-  const long long before = g_allocations.load();
+  const long long before = zindle::bench::AllocationCount();
   for (auto _ : state) scene.controller->PublicUpdate();
-  Report(state, g_allocations.load() - before);
+  Report(state, zindle::bench::AllocationCount() - before);
 }
 BENCHMARK(BM_ControllerUpdateOnly);
 

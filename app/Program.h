@@ -24,6 +24,9 @@ inline constexpr const char* kStoreFileName = "prefs.db";
 
 /// Builds the scene the program starts on.
 void BuildStartScene(engine::Scene& scene);
+/// The same scene with its framework and bare maps only: no vehicles, and nothing living on the
+/// maps (see content::MapLife). The app benchmark measures the city's own frame on it.
+void BuildBareStartScene(engine::Scene& scene);
 
 /// The systems every run has, with or without a window: input devices, services (keeping their
 /// files in `data`, may be null), labels measured with `font` (may be null) and the screen log.

@@ -9,15 +9,23 @@
 
 namespace zindle::app {
 
-void BuildStartScene(engine::Scene& scene) {
+namespace {
+
+void Build(engine::Scene& scene, content::MapLife life) {
   // Before anything is built: the colliders of the scene register with the physics world.
   if (engine::Runtime* runtime = scene.runtime()) engine::AttachWorlds(*runtime);
   content::FrameworkScene framework = content::BuildFramework(scene);
   content::BuildLaterManagers(scene, framework.managers->transform());
-  content::BuildVehicles(scene);
-  content::BuildMapWorlds(scene);
+  if (life == content::MapLife::Full) content::BuildVehicles(scene);
+  content::BuildMapWorlds(scene, life);
   content::FitMainCameraWaterTrigger(scene);
   content::AttachTerrainDetail(scene);
 }
+
+}  // namespace
+
+void BuildStartScene(engine::Scene& scene) { Build(scene, content::MapLife::Full); }
+
+void BuildBareStartScene(engine::Scene& scene) { Build(scene, content::MapLife::Bare); }
 
 }  // namespace zindle::app

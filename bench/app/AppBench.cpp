@@ -41,8 +41,25 @@ void BM_HeadlessFrameInCity(benchmark::State& state) {
     return;
   }
   for (auto _ : state) TimedFrame(runtime);
+  zindle::bench::CountScene(state, runtime.scene());
 }
 BENCHMARK(BM_HeadlessFrameInCity)->Unit(benchmark::kMicrosecond);
+
+// The same, on the city as it stood before anything lived on it: the framework with its screens
+// and managers, the ground, roads, buildings and water, and no vehicles, traffic, jobs, hazards
+// or rewards. Its frame is the city's own cost, to read against earlier figures of the bare city.
+void BM_HeadlessFrameInBareCity(benchmark::State& state) {
+  engine::Runtime runtime;
+  std::string error;
+  StartDefaultScene(runtime, engine::TrueTypeFont::LoadDefault(error), zindle::app::BuildBareStartScene);
+  if (const std::string failed = zindle::bench::EnterMapFromMenu(runtime, 0); !failed.empty()) {
+    state.SkipWithError(failed.c_str());
+    return;
+  }
+  for (auto _ : state) TimedFrame(runtime);
+  zindle::bench::CountScene(state, runtime.scene());
+}
+BENCHMARK(BM_HeadlessFrameInBareCity)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawnFrame1280x720(benchmark::State& state) {
   std::string error;

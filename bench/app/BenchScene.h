@@ -3,12 +3,18 @@
 // with an in-memory store of a returning player (consent given), on its menu; and a map entered
 // from there as the player enters it.
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 
 #include "app/Program.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/gl/TrueTypeFont.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/framework/GameManager.h"
@@ -18,7 +24,9 @@
 
 namespace zindle::bench {
 
-inline void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font) {
+/// `build` is the start scene's builder (zindle::app::BuildBareStartScene for the bare maps).
+inline void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<engine::TrueTypeFont>& font,
+                              void (*build)(engine::Scene&) = zindle::app::BuildStartScene) {
   engine::Log::SetStderr(false);
   auto store = engine::KeyValueStore::InMemory();
   SaveDataManager codec;
@@ -28,7 +36,7 @@ inline void StartDefaultScene(engine::Runtime& runtime, const std::shared_ptr<en
                    codec.EncryptData(settings));
   zindle::app::AddProgramSystems(runtime, nullptr, font);
   GameStore::Attach(runtime, std::move(store));
-  runtime.Build(zindle::app::BuildStartScene);
+  runtime.Build(build);
   runtime.Frames(30, 1.0 / 60);
 }
 
@@ -42,6 +50,15 @@ inline std::string EnterMapFromMenu(engine::Runtime& runtime, int map) {
   for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
   if (!screens->IsIngame()) return "map " + std::to_string(map) + " did not start";
   return {};
+}
+
+/// Counters that say what the scene held, so that a frame can be read against its size.
+inline void CountScene(benchmark::State& state, engine::Scene& scene) {
+  state.counters["objects"] = static_cast<double>(scene.objectCount());
+  state.counters["behaviours"] = static_cast<double>(scene.FindObjectsOfType<engine::Behaviour>().size());
+  state.counters["colliders"] = static_cast<double>(scene.FindObjectsOfType<engine::Collider>().size());
+  state.counters["bodies"] = static_cast<double>(scene.FindObjectsOfType<engine::Rigidbody>().size());
+  state.counters["renderers"] = static_cast<double>(scene.FindObjectsOfType<engine::Renderer>().size());
 }
 
 }  // namespace zindle::bench

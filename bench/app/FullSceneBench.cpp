@@ -36,14 +36,6 @@ std::string EnterMap(engine::Runtime& runtime, const std::shared_ptr<engine::Tru
   return {};
 }
 
-void CountScene(benchmark::State& state, engine::Scene& scene) {
-  state.counters["objects"] = static_cast<double>(scene.objectCount());
-  state.counters["behaviours"] = static_cast<double>(scene.FindObjectsOfType<engine::Behaviour>().size());
-  state.counters["colliders"] = static_cast<double>(scene.FindObjectsOfType<engine::Collider>().size());
-  state.counters["bodies"] = static_cast<double>(scene.FindObjectsOfType<engine::Rigidbody>().size());
-  state.counters["renderers"] = static_cast<double>(scene.FindObjectsOfType<engine::Renderer>().size());
-}
-
 void BM_FullSceneFrame(benchmark::State& state) {
   engine::Runtime runtime;
   std::string error;
@@ -53,7 +45,7 @@ void BM_FullSceneFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) runtime.Frame(kFrame);
-  CountScene(state, runtime.scene());
+  zindle::bench::CountScene(state, runtime.scene());
 }
 BENCHMARK(BM_FullSceneFrame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
@@ -80,7 +72,7 @@ void BM_FullSceneDrawnFrame1280x720(benchmark::State& state) {
     renderer->CaptureNextFrame();
     renderer->DrawFrame(runtime, false);
   }
-  CountScene(state, runtime.scene());
+  zindle::bench::CountScene(state, runtime.scene());
   state.counters["draw_calls"] = renderer->stats().drawCalls;
   state.counters["triangles"] = renderer->stats().triangles;
 }

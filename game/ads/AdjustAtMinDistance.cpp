@@ -62,19 +62,37 @@ void AdjustAtMinDistance::Adjust() {
   const int targetTop = targetBottom + target->height();
   const int margin = MarginDistance;
   bool change = false;
+  float relative = 0;
+  int absolute = 0;
   switch (SelectedAnchor) {
     case Sides::Left:
-      if ((change = own.left <= targetRight + margin)) anchor->Set(target->transform(), 1, margin);
+      change = own.left <= targetRight + margin;
+      relative = 1;
+      absolute = margin;
       break;
     case Sides::Bottom:
-      if ((change = own.bottom <= targetTop + margin)) anchor->Set(target->transform(), 1, margin);
+      change = own.bottom <= targetTop + margin;
+      relative = 1;
+      absolute = margin;
       break;
     case Sides::Right:
-      if ((change = own.right >= targetLeft - margin)) anchor->Set(target->transform(), 0, -margin);
+      change = own.right >= targetLeft - margin;
+      relative = 0;
+      absolute = -margin;
       break;
     case Sides::Top:
-      if ((change = own.top >= targetBottom - margin)) anchor->Set(target->transform(), 0, -margin);
+      change = own.top >= targetBottom - margin;
+      relative = 0;
+      absolute = -margin;
       break;
   }
-  if (change) self->ResetAndUpdateAnchors();
+  if (!change) return;
+  // Kept at the target already (every frame, once it has moved there): the anchors are placed
+  // again, but the hierarchy the widget found its parent in has not changed and is not walked.
+  if (anchor->target.get() == target->transform() && anchor->relative == relative && anchor->absolute == absolute) {
+    self->UpdateAnchors();
+    return;
+  }
+  anchor->Set(target->transform(), relative, absolute);
+  self->ResetAndUpdateAnchors();
 }

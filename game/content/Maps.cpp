@@ -312,7 +312,7 @@ void BuildCoastMap(engine::Scene& scene, SceneObject* map) {
   RoadsAndBuildings(scene, map, roads, marks, buildings);
 }
 
-void BuildMapWorlds(engine::Scene& scene) {
+void BuildMapWorlds(engine::Scene& scene, MapLife life) {
   SceneObject* city = nullptr;
   SceneObject* coast = nullptr;
   for (SceneObject* root : scene.RootObjects()) {
@@ -323,12 +323,14 @@ void BuildMapWorlds(engine::Scene& scene) {
   else engine::Log::Warning("content", "no Map1 root, city not built");
   if (coast) BuildCoastMap(scene, coast);
   else engine::Log::Warning("content", "no Map2 root, coast not built");
-  BuildGroundMaterials(scene);
-  BuildHazards(scene, city, coast);
-  BuildTraffic(scene);
-  BuildJobs(scene);
-  BuildEconomy(scene);
-  BuildRewards(scene);
+  if (life == MapLife::Full) {
+    BuildGroundMaterials(scene);
+    BuildHazards(scene, city, coast);
+    BuildTraffic(scene);
+    BuildJobs(scene);
+    BuildEconomy(scene);
+    BuildRewards(scene);
+  }
 
   SceneObject* sun = scene.CreateObject("Sun");
   sun->transform()->SetEulerAngles({50, -30, 0});

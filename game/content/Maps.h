@@ -46,8 +46,13 @@ void BuildCityMap(engine::Scene& scene, engine::SceneObject* map);
 /// Builds the coast under `map`.
 void BuildCoastMap(engine::Scene& scene, engine::SceneObject* map);
 
+/// What the maps are built with: everything, or only their ground, roads, buildings and water
+/// (no ground materials, hazards, traffic, jobs, economy or rewards), as a scene to measure
+/// the bare maps' frame by.
+enum class MapLife { Full, Bare };
+
 /// Fills the root objects named "Map1" and "Map2", adds the sun and, when the scene has none,
 /// the main camera over map 1. Missing roots are logged and skipped.
-void BuildMapWorlds(engine::Scene& scene);
+void BuildMapWorlds(engine::Scene& scene, MapLife life = MapLife::Full);
 
 }  // namespace content

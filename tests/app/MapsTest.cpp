@@ -13,13 +13,16 @@
 #include "game/content/Terrain.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/screens/ScreenManager.h"
+#include "game/vehicles/VehicleHandler.h"
+#include "game/world/TrafficLaneManager.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
-// Starts the default scene and enters map `map` as the player would.
-void EnterMap(engine::Runtime& runtime, int map) {
-  runtime.Build(zindle::app::BuildStartScene);
+// Starts the default scene (or the one `build` builds) and enters map `map` as the player would.
+void EnterMap(engine::Runtime& runtime, int map, void (*build)(engine::Scene&) = zindle::app::BuildStartScene) {
+  runtime.Build(build);
   auto* game = runtime.scene().FindObjectOfType<GameManager>();
   auto* screens = runtime.scene().FindObjectOfType<ScreenManager>();
   ASSERT_TRUE(game && screens);
@@ -98,6 +101,23 @@ TEST(Maps, TheCityThenTheMenuThenTheCoastPlaysOn) {
   for (int i = 0; i < 600 && !screens->IsIngame(); ++i) runtime.Frame(1.0 / 60);
   ASSERT_TRUE(screens->IsIngame());
   runtime.Frames(120, 1.0 / 60);
+}
+
+// The bare start scene, which the app benchmark measures the city's own frame on, plays the city
+// with its ground, roads and buildings and nothing living on it: no vehicle (the player's spawn
+// says so), no traffic.
+TEST(Maps, TheBareStartScenePlaysTheCityWithoutVehiclesOrTraffic) {
+  zindle::test::GameRuntime runtime;
+  zindle::test::LogCapture log;
+  EnterMap(runtime, 0, zindle::app::BuildBareStartScene);
+  runtime.Frames(60, 1.0 / 60);
+  EXPECT_TRUE(engine::Physics::Raycast({0, 200, 50}, {0, -1, 0}, 400));
+  auto* traffic = runtime.scene().FindObjectOfType<TrafficLaneManager>(true);
+  ASSERT_NE(traffic, nullptr);  // the framework's manager, with no network and no cars
+  EXPECT_EQ(traffic->MapCount(), 0);
+  EXPECT_TRUE(traffic->CarObjects.empty());
+  EXPECT_TRUE(runtime.scene().FindObjectsOfType<VehicleHandler>(true).empty());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no roster entry 0 to spawn"));
 }
 
 }  // namespace

@@ -31,11 +31,11 @@ void BM_HeadlessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
-// In play on the city, with its ground, road and building colliders in the physics world.
-void BM_HeadlessFrameInCity(benchmark::State& state) {
+// Frames in play on the city of the start scene `build` builds.
+void FramesInCity(benchmark::State& state, void (*build)(engine::Scene&)) {
   engine::Runtime runtime;
   std::string error;
-  StartDefaultScene(runtime, engine::TrueTypeFont::LoadDefault(error));
+  StartDefaultScene(runtime, engine::TrueTypeFont::LoadDefault(error), build);
   if (const std::string failed = zindle::bench::EnterMapFromMenu(runtime, 0); !failed.empty()) {
     state.SkipWithError(failed.c_str());
     return;
@@ -43,22 +43,15 @@ void BM_HeadlessFrameInCity(benchmark::State& state) {
   for (auto _ : state) TimedFrame(runtime);
   zindle::bench::CountScene(state, runtime.scene());
 }
+
+// In play on the city, with its ground, road and building colliders in the physics world.
+void BM_HeadlessFrameInCity(benchmark::State& state) { FramesInCity(state, zindle::app::BuildStartScene); }
 BENCHMARK(BM_HeadlessFrameInCity)->Unit(benchmark::kMicrosecond);
 
 // The same, on the city as it stood before anything lived on it: the framework with its screens
 // and managers, the ground, roads, buildings and water, and no vehicles, traffic, jobs, hazards
 // or rewards. Its frame is the city's own cost, to read against earlier figures of the bare city.
-void BM_HeadlessFrameInBareCity(benchmark::State& state) {
-  engine::Runtime runtime;
-  std::string error;
-  StartDefaultScene(runtime, engine::TrueTypeFont::LoadDefault(error), zindle::app::BuildBareStartScene);
-  if (const std::string failed = zindle::bench::EnterMapFromMenu(runtime, 0); !failed.empty()) {
-    state.SkipWithError(failed.c_str());
-    return;
-  }
-  for (auto _ : state) TimedFrame(runtime);
-  zindle::bench::CountScene(state, runtime.scene());
-}
+void BM_HeadlessFrameInBareCity(benchmark::State& state) { FramesInCity(state, zindle::app::BuildBareStartScene); }
 BENCHMARK(BM_HeadlessFrameInBareCity)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawnFrame1280x720(benchmark::State& state) {

@@ -84,15 +84,24 @@ namespace {
 // The scheduler whose resume runs innermost on this thread: a suspending routine finds where to
 // note its wait without reading its state.
 thread_local RoutineScheduler* t_resuming = nullptr;
-}  // namespace
 
-void WaitFor::Park(RoutineState* state, std::coroutine_handle<> h) {
+// The scheduler that may file a wait of `state`, or null (with an error) outside a started routine.
+RoutineScheduler* ParkingScheduler(const RoutineState* state) {
   RoutineScheduler* scheduler = t_resuming;
   if (!scheduler || !scheduler->ResumingNow(state)) {
     Log::Error("core", "a wait outside a started routine never resumes");
-    return;
+    return nullptr;
   }
-  scheduler->Park(*state, h, kind, amount, std::move(until));
+  return scheduler;
+}
+}  // namespace
+
+void ParkRoutine(RoutineState* state, std::coroutine_handle<> h, WaitKind kind, double amount) {
+  if (RoutineScheduler* scheduler = ParkingScheduler(state)) scheduler->Park(h, kind, amount);
+}
+
+void ParkRoutine(RoutineState* state, std::coroutine_handle<> h, std::function<bool()> until) {
+  if (RoutineScheduler* scheduler = ParkingScheduler(state)) scheduler->Park(*state, h, std::move(until));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,8 +129,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
 
 // A suspending routine only notes its wait; Resume files it when the resume returns. Routines
 // started or woken meanwhile park first, as they did suspend first.
-void RoutineScheduler::Park(RoutineState& state, std::coroutine_handle<> at, WaitKind kind, double amount,
-                            std::function<bool()> until) {
+void RoutineScheduler::Park(std::coroutine_handle<> at, WaitKind kind, double amount) {
   ParkRecord& r = *m_resuming.back();
   r.parked = true;
   r.current = at;
@@ -131,9 +139,13 @@ void RoutineScheduler::Park(RoutineState& state, std::coroutine_handle<> at, Wai
     case WaitKind::Seconds: r.target = time + amount; break;
     case WaitKind::Realtime: r.target = realtime + amount; break;
     case WaitKind::Frames: r.target = static_cast<double>(frame) + amount; break;
-    case WaitKind::Until: state.until = std::move(until); break;
     default: break;
   }
+}
+
+void RoutineScheduler::Park(RoutineState& state, std::coroutine_handle<> at, std::function<bool()> until) {
+  Park(at, WaitKind::Until, 0);
+  state.until = std::move(until);
 }
 
 bool RoutineScheduler::IsResuming(const RoutineState& state) const {

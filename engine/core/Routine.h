@@ -117,41 +117,68 @@ class RoutineHandle {
   std::weak_ptr<RoutineState> m_state;
 };
 
-/// An awaitable wait. Built by the functions of Wait.
+/// Files the wait of the routine being resumed, suspending at `h`. Used by the awaiters below.
+void ParkRoutine(RoutineState* state, std::coroutine_handle<> h, WaitKind kind, double amount);
+void ParkRoutine(RoutineState* state, std::coroutine_handle<> h, std::function<bool()> until);
+
+// The awaiters stay in the coroutine frame while the routine waits, one per co_await, so they
+// carry as little as they can: the kind of wait is in the type, and a frame of a simple loop
+// fits in one cache line. Built by the functions of Wait.
+
+/// A wait for a phase of the frame (Wait::NextFrame, EndOfFrame, FixedStep): nothing to carry.
+template <WaitKind K>
 struct WaitFor {
-  WaitKind kind;
-  double amount = 0;
-  std::function<bool()> until;
+  bool await_ready() const noexcept { return false; }
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    ParkRoutine(h.promise().state, h, K, 0);
+  }
+  void await_resume() const noexcept {}
+};
+
+/// A wait for an amount of time or frames (Wait::Seconds, Realtime, Frames).
+template <WaitKind K, class Amount>
+struct WaitForAmount {
+  Amount amount;  // seconds (float) or frames (int)
 
   bool await_ready() const noexcept { return false; }
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
-    Park(h.promise().state, h);
+    ParkRoutine(h.promise().state, h, K, static_cast<double>(amount));
   }
   void await_resume() const noexcept {}
+};
 
- private:
-  void Park(RoutineState* state, std::coroutine_handle<> h);
+/// A wait on a predicate (Wait::Until, While). Only routines that wait on one carry it.
+struct WaitUntil {
+  std::function<bool()> predicate;
+
+  bool await_ready() const noexcept { return false; }
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    ParkRoutine(h.promise().state, h, std::move(predicate));
+  }
+  void await_resume() const noexcept {}
 };
 
 namespace Wait {
 /// Resumes in the next frame, after Update.
-inline WaitFor NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline WaitFor<WaitKind::NextFrame> NextFrame() { return {}; }
 /// Resumes after this frame's rendering.
-inline WaitFor EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+inline WaitFor<WaitKind::EndOfFrame> EndOfFrame() { return {}; }
 /// Resumes after the next physics step and its contact callbacks.
-inline WaitFor FixedStep() { return {WaitKind::FixedStep, 0, {}}; }
+inline WaitFor<WaitKind::FixedStep> FixedStep() { return {}; }
 /// Resumes once `seconds` of game (scaled) time have passed, at the earliest next frame.
-inline WaitFor Seconds(float seconds) { return {WaitKind::Seconds, seconds, {}}; }
+inline WaitForAmount<WaitKind::Seconds, float> Seconds(float seconds) { return {seconds}; }
 /// Resumes once `seconds` of real time have passed, at the earliest next frame.
-inline WaitFor Realtime(float seconds) { return {WaitKind::Realtime, seconds, {}}; }
+inline WaitForAmount<WaitKind::Realtime, float> Realtime(float seconds) { return {seconds}; }
 /// Resumes after `frames` frames (at least one).
-inline WaitFor Frames(int frames) { return {WaitKind::Frames, static_cast<double>(frames < 1 ? 1 : frames), {}}; }
+inline WaitForAmount<WaitKind::Frames, int> Frames(int frames) { return {frames < 1 ? 1 : frames}; }
 /// Resumes in the first frame, from the next one on, in which `predicate` holds.
-inline WaitFor Until(std::function<bool()> predicate) { return {WaitKind::Until, 0, std::move(predicate)}; }
+inline WaitUntil Until(std::function<bool()> predicate) { return {std::move(predicate)}; }
 /// Resumes in the first frame, from the next one on, in which `predicate` no longer holds.
-inline WaitFor While(std::function<bool()> predicate) {
-  return {WaitKind::Until, 0, [p = std::move(predicate)] { return !p(); }};
+inline WaitUntil While(std::function<bool()> predicate) {
+  return {[p = std::move(predicate)] { return !p(); }};
 }
 }  // namespace Wait
 
@@ -171,9 +198,10 @@ class RoutineScheduler {
   void ResumeFixedWaits();
   void ResumeEndOfFrameWaits();
 
-  /// Called by WaitFor when the routine being resumed suspends at `at`.
-  void Park(RoutineState& state, std::coroutine_handle<> at, WaitKind kind, double amount,
-            std::function<bool()> until);
+  /// Called through ParkRoutine when the routine being resumed suspends at `at`; `until` is
+  /// the predicate of an Until wait.
+  void Park(std::coroutine_handle<> at, WaitKind kind, double amount);
+  void Park(RoutineState& state, std::coroutine_handle<> at, std::function<bool()> until);
   /// Whether the routine is running now (its resume has not returned).
   bool IsResuming(const RoutineState& state) const;
   /// Whether `state` is the routine whose resume runs innermost now.

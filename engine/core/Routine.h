@@ -40,6 +40,9 @@ struct RoutineState {
   RoutineScheduler* scheduler = nullptr;  // null once the scheduler is gone
   Behaviour* owner = nullptr;
   std::function<bool()> until;  // the predicate of an Until wait
+  // The scheduler's hold from Start until it drops the routine, so that its lists carry plain
+  // pointers: moving and clearing them then writes nothing back.
+  std::shared_ptr<RoutineState> self;
   bool finished = false;
   bool stopRequested = false;
 
@@ -222,8 +225,9 @@ class RoutineScheduler {
   // One waiting routine with what it waits for, kept in the list so that deciding and resuming
   // need not read the state.
   struct Waiting {
-    std::shared_ptr<RoutineState> state;  // the lists keep waiting routines alive
+    RoutineState* state = nullptr;  // kept alive by its `self`
     std::coroutine_handle<> current;
+    Behaviour* owner = nullptr;  // fetched with the frame: a routine's body mostly touches it
     std::int64_t waitFrame = 0;  // frame in which the wait began
     double target = 0;           // time or frame count to reach
     WaitKind wait = WaitKind::None;
@@ -244,7 +248,9 @@ class RoutineScheduler {
 
   /// Runs the routine from `at` to its next wait, then files it in that wait's list (it stays
   /// with the caller when the routine ended).
-  void Resume(std::shared_ptr<RoutineState>& state, std::coroutine_handle<> at);
+  void Resume(RoutineState& state, std::coroutine_handle<> at, Behaviour* owner);
+  /// Lets go of a routine the lists no longer hold (it may be freed here).
+  static void Drop(RoutineState& state);
   WaitList& ListFor(WaitKind kind);
   bool Ready(const Waiting& w, std::int64_t frame, double time, double realtime) const;
   void ResumeList(WaitList& list);

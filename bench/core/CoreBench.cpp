@@ -76,6 +76,7 @@ class Starter : public Behaviour {
   }
 };
 
+// A waiter that leaves the start of its routine to the Starter.
 class IdleWaiter : public Waiter {
   ENGINE_COMPONENT(IdleWaiter)
  public:

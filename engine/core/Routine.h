@@ -246,8 +246,8 @@ class RoutineScheduler {
     std::coroutine_handle<> current;
   };
 
-  /// Runs the routine from `at` to its next wait, then files it in that wait's list (it stays
-  /// with the caller when the routine ended).
+  /// Runs the routine from `at` to its next wait, then files it in that wait's list (or lets
+  /// it go when it ended).
   void Resume(RoutineState& state, std::coroutine_handle<> at, Behaviour* owner);
   /// Lets go of a routine the lists no longer hold (it may be freed here).
   static void Drop(RoutineState& state);

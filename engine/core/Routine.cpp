@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -84,15 +85,24 @@ namespace {
 // The scheduler whose resume runs innermost on this thread: a suspending routine finds where to
 // note its wait without reading its state.
 thread_local RoutineScheduler* t_resuming = nullptr;
-}  // namespace
 
-void WaitFor::Park(RoutineState* state, std::coroutine_handle<> h) {
+// The scheduler that may file a wait of `state`, or null (with an error) outside a started routine.
+RoutineScheduler* ParkingScheduler(const RoutineState* state) {
   RoutineScheduler* scheduler = t_resuming;
   if (!scheduler || !scheduler->ResumingNow(state)) {
     Log::Error("core", "a wait outside a started routine never resumes");
-    return;
+    return nullptr;
   }
-  scheduler->Park(*state, h, kind, amount, std::move(until));
+  return scheduler;
+}
+}  // namespace
+
+void ParkRoutine(RoutineState* state, std::coroutine_handle<> h, WaitKind kind, double amount) {
+  if (RoutineScheduler* scheduler = ParkingScheduler(state)) scheduler->Park(h, kind, amount);
+}
+
+void ParkRoutine(RoutineState* state, std::coroutine_handle<> h, std::function<bool()> until) {
+  if (RoutineScheduler* scheduler = ParkingScheduler(state)) scheduler->Park(*state, h, std::move(until));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,6 +111,7 @@ RoutineScheduler::~RoutineScheduler() {
     for (Waiting& w : list->entries) {
       w.state->Stop();
       w.state->scheduler = nullptr;  // handles may outlive the scheduler
+      Drop(*w.state);
     }
 }
 
@@ -112,16 +123,16 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
   state->current = h;
   state->scheduler = this;
   state->owner = owner;
+  state->self = state;
   h.promise().state = state.get();
   RoutineHandle handle(state);
-  Resume(state, h);
+  Resume(*state, h, owner);
   return handle;
 }
 
 // A suspending routine only notes its wait; Resume files it when the resume returns. Routines
 // started or woken meanwhile park first, as they did suspend first.
-void RoutineScheduler::Park(RoutineState& state, std::coroutine_handle<> at, WaitKind kind, double amount,
-                            std::function<bool()> until) {
+void RoutineScheduler::Park(std::coroutine_handle<> at, WaitKind kind, double amount) {
   ParkRecord& r = *m_resuming.back();
   r.parked = true;
   r.current = at;
@@ -131,9 +142,13 @@ void RoutineScheduler::Park(RoutineState& state, std::coroutine_handle<> at, Wai
     case WaitKind::Seconds: r.target = time + amount; break;
     case WaitKind::Realtime: r.target = realtime + amount; break;
     case WaitKind::Frames: r.target = static_cast<double>(frame) + amount; break;
-    case WaitKind::Until: state.until = std::move(until); break;
     default: break;
   }
+}
+
+void RoutineScheduler::Park(RoutineState& state, std::coroutine_handle<> at, std::function<bool()> until) {
+  Park(at, WaitKind::Until, 0);
+  state.until = std::move(until);
 }
 
 bool RoutineScheduler::IsResuming(const RoutineState& state) const {
@@ -150,9 +165,9 @@ RoutineScheduler::WaitList& RoutineScheduler::ListFor(WaitKind kind) {
   }
 }
 
-void RoutineScheduler::Resume(std::shared_ptr<RoutineState>& state, std::coroutine_handle<> at) {
+void RoutineScheduler::Resume(RoutineState& state, std::coroutine_handle<> at, Behaviour* owner) {
   ParkRecord record;
-  record.state = state.get();
+  record.state = &state;
   const std::uint64_t stops = m_stops;
   m_resuming.push_back(&record);
   RoutineScheduler* outer = t_resuming;
@@ -162,17 +177,24 @@ void RoutineScheduler::Resume(std::shared_ptr<RoutineState>& state, std::corouti
   m_resuming.pop_back();
   // No stop anywhere meanwhile and a new wait: the state was not touched and need not be read.
   if (record.parked && m_stops == stops) {
-    ListFor(record.wait).entries.push_back({std::move(state), record.current, record.waitFrame, record.target, record.wait});
+    ListFor(record.wait).entries.push_back({&state, record.current, owner, record.waitFrame, record.target, record.wait});
     return;
   }
-  RoutineState& s = *state;
-  if (s.finished || s.stopRequested) {
-    s.DestroyFrames();
-    s.finished = true;
+  if (state.finished || state.stopRequested) {
+    state.DestroyFrames();
+    state.finished = true;
+    Drop(state);
     return;
   }
   if (record.parked)
-    ListFor(record.wait).entries.push_back({std::move(state), record.current, record.waitFrame, record.target, record.wait});
+    ListFor(record.wait).entries.push_back({&state, record.current, owner, record.waitFrame, record.target, record.wait});
+  else
+    Drop(state);
+}
+
+void RoutineScheduler::Drop(RoutineState& state) {
+  // Moved out first: the state may go with its last owner.
+  std::shared_ptr<RoutineState> hold = std::move(state.self);
 }
 
 bool RoutineScheduler::Ready(const Waiting& w, std::int64_t f, double t, double rt) const {
@@ -205,13 +227,19 @@ void RoutineScheduler::ResumeList(WaitList& list) {
       const char* next = static_cast<const char*>(work[i + kAhead].current.address());
       __builtin_prefetch(next);
       __builtin_prefetch(next + 64);
+      // A behaviour's own members follow its base: that is where a routine's body mostly reads.
+      if (const auto* owner = reinterpret_cast<const char*>(work[i + kAhead].owner))
+        __builtin_prefetch(owner + sizeof(Behaviour));
     }
     Waiting& w = work[i];
-    if ((stopsBefore || m_stops != stopsAtStart) && (w.state->finished || w.state->stopRequested)) continue;
+    if ((stopsBefore || m_stops != stopsAtStart) && (w.state->finished || w.state->stopRequested)) {
+      Drop(*w.state);
+      continue;
+    }
     if (Ready(w, frame, time, realtime))
-      Resume(w.state, w.current);
+      Resume(*w.state, w.current, w.owner);
     else
-      list.entries.push_back(std::move(w));
+      list.entries.push_back(w);
   }
   if (m_stops == stopsAtStart) list.checkedStops = stopsAtStart;
   work.clear();

@@ -40,6 +40,9 @@ struct RoutineState {
   RoutineScheduler* scheduler = nullptr;  // null once the scheduler is gone
   Behaviour* owner = nullptr;
   std::function<bool()> until;  // the predicate of an Until wait
+  // The scheduler's hold from Start until it drops the routine, so that its lists carry plain
+  // pointers: moving and clearing them then writes nothing back.
+  std::shared_ptr<RoutineState> self;
   bool finished = false;
   bool stopRequested = false;
 
@@ -117,41 +120,68 @@ class RoutineHandle {
   std::weak_ptr<RoutineState> m_state;
 };
 
-/// An awaitable wait. Built by the functions of Wait.
+/// Files the wait of the routine being resumed, suspending at `h`. Used by the awaiters below.
+void ParkRoutine(RoutineState* state, std::coroutine_handle<> h, WaitKind kind, double amount);
+void ParkRoutine(RoutineState* state, std::coroutine_handle<> h, std::function<bool()> until);
+
+// The awaiters stay in the coroutine frame while the routine waits, one per co_await, so they
+// carry as little as they can: the kind of wait is in the type, and a frame of a simple loop
+// fits in one cache line. Built by the functions of Wait.
+
+/// A wait for a phase of the frame (Wait::NextFrame, EndOfFrame, FixedStep): nothing to carry.
+template <WaitKind K>
 struct WaitFor {
-  WaitKind kind;
-  double amount = 0;
-  std::function<bool()> until;
+  bool await_ready() const noexcept { return false; }
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    ParkRoutine(h.promise().state, h, K, 0);
+  }
+  void await_resume() const noexcept {}
+};
+
+/// A wait for an amount of time or frames (Wait::Seconds, Realtime, Frames).
+template <WaitKind K, class Amount>
+struct WaitForAmount {
+  Amount amount;  // seconds (float) or frames (int)
 
   bool await_ready() const noexcept { return false; }
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
-    Park(h.promise().state, h);
+    ParkRoutine(h.promise().state, h, K, static_cast<double>(amount));
   }
   void await_resume() const noexcept {}
+};
 
- private:
-  void Park(RoutineState* state, std::coroutine_handle<> h);
+/// A wait on a predicate (Wait::Until, While). Only routines that wait on one carry it.
+struct WaitUntil {
+  std::function<bool()> predicate;
+
+  bool await_ready() const noexcept { return false; }
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    ParkRoutine(h.promise().state, h, std::move(predicate));
+  }
+  void await_resume() const noexcept {}
 };
 
 namespace Wait {
 /// Resumes in the next frame, after Update.
-inline WaitFor NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline WaitFor<WaitKind::NextFrame> NextFrame() { return {}; }
 /// Resumes after this frame's rendering.
-inline WaitFor EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+inline WaitFor<WaitKind::EndOfFrame> EndOfFrame() { return {}; }
 /// Resumes after the next physics step and its contact callbacks.
-inline WaitFor FixedStep() { return {WaitKind::FixedStep, 0, {}}; }
+inline WaitFor<WaitKind::FixedStep> FixedStep() { return {}; }
 /// Resumes once `seconds` of game (scaled) time have passed, at the earliest next frame.
-inline WaitFor Seconds(float seconds) { return {WaitKind::Seconds, seconds, {}}; }
+inline WaitForAmount<WaitKind::Seconds, float> Seconds(float seconds) { return {seconds}; }
 /// Resumes once `seconds` of real time have passed, at the earliest next frame.
-inline WaitFor Realtime(float seconds) { return {WaitKind::Realtime, seconds, {}}; }
+inline WaitForAmount<WaitKind::Realtime, float> Realtime(float seconds) { return {seconds}; }
 /// Resumes after `frames` frames (at least one).
-inline WaitFor Frames(int frames) { return {WaitKind::Frames, static_cast<double>(frames < 1 ? 1 : frames), {}}; }
+inline WaitForAmount<WaitKind::Frames, int> Frames(int frames) { return {frames < 1 ? 1 : frames}; }
 /// Resumes in the first frame, from the next one on, in which `predicate` holds.
-inline WaitFor Until(std::function<bool()> predicate) { return {WaitKind::Until, 0, std::move(predicate)}; }
+inline WaitUntil Until(std::function<bool()> predicate) { return {std::move(predicate)}; }
 /// Resumes in the first frame, from the next one on, in which `predicate` no longer holds.
-inline WaitFor While(std::function<bool()> predicate) {
-  return {WaitKind::Until, 0, [p = std::move(predicate)] { return !p(); }};
+inline WaitUntil While(std::function<bool()> predicate) {
+  return {[p = std::move(predicate)] { return !p(); }};
 }
 }  // namespace Wait
 
@@ -171,9 +201,10 @@ class RoutineScheduler {
   void ResumeFixedWaits();
   void ResumeEndOfFrameWaits();
 
-  /// Called by WaitFor when the routine being resumed suspends at `at`.
-  void Park(RoutineState& state, std::coroutine_handle<> at, WaitKind kind, double amount,
-            std::function<bool()> until);
+  /// Called through ParkRoutine when the routine being resumed suspends at `at`; `until` is
+  /// the predicate of an Until wait.
+  void Park(std::coroutine_handle<> at, WaitKind kind, double amount);
+  void Park(RoutineState& state, std::coroutine_handle<> at, std::function<bool()> until);
   /// Whether the routine is running now (its resume has not returned).
   bool IsResuming(const RoutineState& state) const;
   /// Whether `state` is the routine whose resume runs innermost now.
@@ -194,8 +225,9 @@ class RoutineScheduler {
   // One waiting routine with what it waits for, kept in the list so that deciding and resuming
   // need not read the state.
   struct Waiting {
-    std::shared_ptr<RoutineState> state;  // the lists keep waiting routines alive
+    RoutineState* state = nullptr;  // kept alive by its `self`
     std::coroutine_handle<> current;
+    Behaviour* owner = nullptr;  // fetched with the frame: a routine's body mostly touches it
     std::int64_t waitFrame = 0;  // frame in which the wait began
     double target = 0;           // time or frame count to reach
     WaitKind wait = WaitKind::None;
@@ -214,9 +246,11 @@ class RoutineScheduler {
     std::coroutine_handle<> current;
   };
 
-  /// Runs the routine from `at` to its next wait, then files it in that wait's list (it stays
-  /// with the caller when the routine ended).
-  void Resume(std::shared_ptr<RoutineState>& state, std::coroutine_handle<> at);
+  /// Runs the routine from `at` to its next wait, then files it in that wait's list (or lets
+  /// it go when it ended).
+  void Resume(RoutineState& state, std::coroutine_handle<> at, Behaviour* owner);
+  /// Lets go of a routine the lists no longer hold (it may be freed here).
+  static void Drop(RoutineState& state);
   WaitList& ListFor(WaitKind kind);
   bool Ready(const Waiting& w, std::int64_t frame, double time, double realtime) const;
   void ResumeList(WaitList& list);

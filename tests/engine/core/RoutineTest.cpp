@@ -58,6 +58,17 @@ class Host : public Behaviour {
       log.push_back(kept);
     }
   }
+  Routine Now() {
+    log.push_back("now");
+    co_return;
+  }
+  Routine StopsItself(const RoutineHandle* self) {
+    co_await Wait::NextFrame();
+    self->Stop();
+    log.push_back("stopping");
+    co_await Wait::NextFrame();
+    log.push_back("never");
+  }
   void Ping() { ++calls; }
   void Set(int v) { value = v; }
   void SetLabel(const std::string& text) { label = text; }
@@ -166,6 +177,56 @@ TEST_F(Routines, StopOnDeactivateDestroyAndByHandle) {
   scene().Destroy(host->sceneObject());
   Step(2);
   EXPECT_FALSE(h.IsRunning());
+}
+
+// The scheduler holds a routine's state from its start until the routine is over, however it
+// ends; then only handles remain, and they see it gone.
+TEST_F(Routines, EndedRoutinesLetGoOfTheirState) {
+  enum class End { Returns, AfterWaits, StoppedWhileWaiting, StopsItself, ObjectDestroyed };
+  for (End end : {End::Returns, End::AfterWaits, End::StoppedWhileWaiting, End::StopsItself, End::ObjectDestroyed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    Build([&](Scene& s) { host = s.CreateObject("host")->AddComponent<Host>(); });
+    RoutineHandle h;
+    switch (end) {
+      case End::Returns: h = host->StartRoutine(host->Now()); break;
+      case End::AfterWaits: h = host->StartRoutine(host->Sequence()); break;
+      case End::StoppedWhileWaiting:
+        h = host->StartRoutine(host->Forever());
+        Step();
+        h.Stop();
+        break;
+      case End::StopsItself: h = host->StartRoutine(host->StopsItself(&h)); break;
+      case End::ObjectDestroyed:
+        h = host->StartRoutine(host->Forever());
+        scene().Destroy(host->sceneObject());
+        break;
+    }
+    Step(5);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(h.state(), nullptr) << "the state outlives its routine";
+    EXPECT_EQ(runtime.routines().WaitingCount(), 0u);
+  }
+  EXPECT_FALSE(log.Contains("never"));
+}
+
+// A routine waiting when its runtime goes: its frames and state go too, and its handle, which
+// outlives both, stays safe to use.
+TEST(RoutineScheduler, HandlesOutliveTheSchedulerOfTheirWaitingRoutines) {
+  std::weak_ptr<int> watch;
+  RoutineHandle h;
+  {
+    Runtime runtime;
+    Host* host = nullptr;
+    runtime.Build([&](Scene& s) { host = s.CreateObject("host")->AddComponent<Host>(); });
+    h = host->StartRoutine(host->UntilOwned(&watch));
+    runtime.Frames(1, 0.1);
+    ASSERT_TRUE(h.IsRunning());
+    ASSERT_FALSE(watch.expired());
+  }
+  EXPECT_FALSE(h.IsRunning());
+  EXPECT_EQ(h.state(), nullptr);
+  EXPECT_TRUE(watch.expired());
+  h.Stop();
 }
 
 TEST_F(Routines, NamedCallsSkipInactiveObjectsAndRepeat) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace engine {
@@ -11,6 +12,8 @@ namespace {
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = SmallObjectPool::kLargest / kGrain;
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// Chunks start on a cache line, so that a 64-byte block (a simple routine's frame) is one line.
+constexpr std::align_val_t kChunkAlignment{64};
 
 struct FreeBlock {
   FreeBlock* next;
@@ -47,7 +50,7 @@ void* SmallObjectPool::Allocate(std::size_t size) {
     return b;
   }
   if (pool.next[c] == nullptr || pool.next[c] + blockBytes > pool.end[c]) {
-    char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+    char* chunk = static_cast<char*>(::operator new(kChunkBytes, kChunkAlignment));
     pool.chunks.push_back(chunk);
     pool.next[c] = chunk;
     pool.end[c] = chunk + kChunkBytes - kChunkBytes % blockBytes;

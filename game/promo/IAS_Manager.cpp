@@ -612,8 +612,8 @@ engine::Routine IAS_Manager::LoadImagesForSize(IASAdSize size) {
       reply = std::make_shared<std::optional<engine::HttpResponse>>();
       Http().Get(FetchUrl(ad->imgUrl), kMaxImageBytes, [reply](const engine::HttpResponse& r) { *reply = r; });
       // The wait holds a plain pointer: the routine keeps `reply` alive while it waits, and a
-    // wait that owned a copy would be released with the frame twice over.
-    co_await Wait::Until([answer = reply.get()] { return answer->has_value(); });
+      // wait that owned a copy would be released with the frame twice over.
+      co_await Wait::Until([answer = reply.get()] { return answer->has_value(); });
       if (!(ad = GetAdDataByChar(size, letter))) break;
       response = std::move(**reply);
       std::string error = response.error;

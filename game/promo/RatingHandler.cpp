@@ -310,7 +310,9 @@ engine::Routine RatingHandler::AppStoreLookup() {
     *response = r;
     *done = true;
   });
-  co_await engine::Wait::Until([done] { return *done; });
+  // Named: a predicate that owns something must not be a temporary of the co_await (Routine.h).
+  auto answered = [done] { return *done; };
+  co_await engine::Wait::Until(answered);
 
   std::string link;
   if (response->ok && !response->body.empty()) {

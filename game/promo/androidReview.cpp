@@ -35,7 +35,9 @@ engine::Routine androidReview::ReviewFlow() {
     request->error = std::move(error);
     request->done = true;
   });
-  co_await engine::Wait::Until([request] { return request->done; });
+  // Named: a predicate that owns something must not be a temporary of the co_await (Routine.h).
+  auto answered = [request] { return request->done; };
+  co_await engine::Wait::Until(answered);
   // A failed request ends the flow without a word to the player.
   if (request->error || !request->info) {
     engine::Log::Info("promo", "in-app review unavailable: " + request->error.value_or("no review info"));
@@ -45,7 +47,8 @@ engine::Routine androidReview::ReviewFlow() {
   m_reviewInfo = request->info;
   auto launch = std::make_shared<bool>(false);
   service.LaunchReviewFlow(*m_reviewInfo, [launch](std::optional<std::string>) { *launch = true; });
-  co_await engine::Wait::Until([launch] { return *launch; });
+  auto launched = [launch] { return *launch; };
+  co_await engine::Wait::Until(launched);
   m_reviewInfo.reset();
   m_running = false;
 }

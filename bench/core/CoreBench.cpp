@@ -35,6 +35,15 @@ class Waiter : public Behaviour {
   void Start() override { StartRoutine(Loop()); }
 };
 
+// Runs the first frame (the Starts), then times frames of 0.001 s (no fixed step), reporting
+// `counter` as the time per one of the `n` calls each frame makes.
+void TimeFrames(benchmark::State& state, Runtime& runtime, int n, const char* counter) {
+  runtime.Frame(0.001);
+  for (auto _ : state) runtime.Frame(0.001);
+  state.counters[counter] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_FrameOfEmptyUpdates(benchmark::State& state) {
   Log::SetStderr(false);
   const int n = static_cast<int>(state.range(0));
@@ -42,27 +51,9 @@ void BM_FrameOfEmptyUpdates(benchmark::State& state) {
   runtime.Build([&](Scene& s) {
     for (int i = 0; i < n; ++i) s.CreateObject("b")->AddComponent<Empty>();
   });
-  runtime.Frame(0.001);  // Starts
-  for (auto _ : state) runtime.Frame(0.001);  // no fixed step: 0.001 s frames
-  state.counters["ns_per_update"] =
-      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  TimeFrames(state, runtime, n, "ns_per_update");
 }
 BENCHMARK(BM_FrameOfEmptyUpdates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-
-void BM_FrameOfWaitingRoutines(benchmark::State& state) {
-  Log::SetStderr(false);
-  const int n = static_cast<int>(state.range(0));
-  Runtime runtime;
-  runtime.Build([&](Scene& s) {
-    auto* o = s.CreateObject("routines");
-    for (int i = 0; i < n; ++i) o->AddComponent<Waiter>();
-  });
-  runtime.Frame(0.001);
-  for (auto _ : state) runtime.Frame(0.001);
-  state.counters["ns_per_resume"] =
-      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_FrameOfWaitingRoutines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Starts the routines of the waiters in a shuffled order.
 class Starter : public Behaviour {
@@ -83,21 +74,29 @@ class IdleWaiter : public Waiter {
   void Start() override {}
 };
 
-void BM_FrameOfScatteredRoutines(benchmark::State& state) {
+// A frame of `state.range(0)` routines on one object, started in the order of their behaviours or
+// in a shuffled order.
+void FrameOfRoutines(benchmark::State& state, bool shuffled) {
   Log::SetStderr(false);
   const int n = static_cast<int>(state.range(0));
   Runtime runtime;
   runtime.Build([&](Scene& s) {
     auto* o = s.CreateObject("routines");
+    if (!shuffled) {
+      for (int i = 0; i < n; ++i) o->AddComponent<Waiter>();
+      return;
+    }
     std::vector<Waiter*> waiters;
     for (int i = 0; i < n; ++i) waiters.push_back(o->AddComponent<IdleWaiter>());
     o->AddComponent<Starter>()->waiters = std::move(waiters);
   });
-  runtime.Frame(0.001);
-  for (auto _ : state) runtime.Frame(0.001);
-  state.counters["ns_per_resume"] =
-      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  TimeFrames(state, runtime, n, "ns_per_resume");
 }
+
+void BM_FrameOfWaitingRoutines(benchmark::State& state) { FrameOfRoutines(state, false); }
+BENCHMARK(BM_FrameOfWaitingRoutines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameOfScatteredRoutines(benchmark::State& state) { FrameOfRoutines(state, true); }
 BENCHMARK(BM_FrameOfScatteredRoutines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -138,14 +138,20 @@ void BuildHudRewardButton(engine::Scene& scene, SceneObject* ingame) {
 
 // --- Banners ----------------------------------------------------------------------------------------
 // The menu keeps the top banner's room, with a placeholder until the banner is there.
+// A clear band across the window's top, down to `bottom` of the window's height.
+engine::UISprite* TopBand(engine::Scene& scene, SceneObject* screen, const char* name, int height, float y, float bottom) {
+  engine::Transform& root = UiRootOf(screen);
+  engine::UISprite* band = Sprite(scene, screen, name, "white", 1280, height, {0, y, 0}, 0);
+  band->SetColor({0, 0, 0, 0.0f});
+  band->leftAnchor.Set(&root, 0, 0);
+  band->rightAnchor.Set(&root, 1, 0);
+  band->topAnchor.Set(&root, 1, 0);
+  band->bottomAnchor.Set(&root, bottom, 0);
+  return band;
+}
+
 void BuildMenuBannerRoom(engine::Scene& scene, SceneObject* menu) {
-  engine::Transform& root = UiRootOf(menu);
-  engine::UISprite* room = Sprite(scene, menu, "BannerRoom", "white", 1280, 60, {0, 330, 0}, 0);
-  room->SetColor({0, 0, 0, 0.0f});
-  room->leftAnchor.Set(&root, 0, 0);
-  room->rightAnchor.Set(&root, 1, 0);
-  room->topAnchor.Set(&root, 1, 0);
-  room->bottomAnchor.Set(&root, 0.92f, 0);
+  engine::UISprite* room = TopBand(scene, menu, "BannerRoom", 60, 330, 0.92f);
   SceneObject* offline = Child(scene, room->sceneObject(), "OfflineAd");
   engine::UISprite* plate = Sprite(scene, offline, "Plate", "panel", 420, 44, {}, 1);
   plate->SetColor({0.15f, 0.16f, 0.2f, 0.92f});
@@ -158,12 +164,7 @@ void BuildMenuBannerRoom(engine::Scene& scene, SceneObject* menu) {
 // The in-game HUD's band across the top, where the top banner shows during play.
 void BuildIngameBand(engine::Scene& scene, SceneObject* ingame) {
   engine::Transform& root = UiRootOf(ingame);
-  engine::UISprite* band = Sprite(scene, ingame, "BannerBand", "white", 1280, 50, {0, 335, 0}, 0);
-  band->SetColor({0, 0, 0, 0.0f});
-  band->leftAnchor.Set(&root, 0, 0);
-  band->rightAnchor.Set(&root, 1, 0);
-  band->topAnchor.Set(&root, 1, 0);
-  band->bottomAnchor.Set(&root, 0.93f, 0);
+  engine::UISprite* band = TopBand(scene, ingame, "BannerBand", 50, 335, 0.93f);
   auto* smart = band->sceneObject()->AddComponent<DisplayGoogleSmartBannerSelfPos>();
   smart->widget = band;
   // What is pinned to the window's top edge keeps its distance below the band instead, so the
